@@ -1,0 +1,154 @@
+#include "search/time_control.h"
+
+#include <gtest/gtest.h>
+
+#include "board/fen.h"
+#include "board/init_tables.h"
+#include "board/make_move.h"
+#include "driver/modes.h"
+#include "search/search_limits.h"
+
+namespace {
+
+// One clock situation and the limits it must give.
+struct ClockCase {
+    const char* what;
+    i32 moveTime, engineTime, opponentTime, increment, movesToGo, levelTime, gamePly;
+    i32 uci, searchesOutOfBook;
+    i32 budget, hardLimit, drawScore;
+};
+
+class TimeAllocation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitEngineTables();
+        ASSERT_EQ(ParseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), 1);
+    }
+    void TearDown() override {
+        MoveTimeCs = 0;
+        EngineTimeCs = -1;
+        OpponentTimeCs = 0;
+        EngineIncrementCs = 0;
+        MovesToGo = 0;
+        LevelTimeCs = 1000;
+        GamePly = 0;
+        UciMode = 0;
+        SearchesOutOfBook = 0;
+        DrawScore = 0;
+        TimeBudgetCs = TimeHardLimitCs = TimeUnlimitedCs;
+    }
+    static void Allocate(const ClockCase& c) {
+        MoveTimeCs = c.moveTime;
+        EngineTimeCs = c.engineTime;
+        OpponentTimeCs = c.opponentTime;
+        EngineIncrementCs = c.increment;
+        MovesToGo = c.movesToGo;
+        LevelTimeCs = c.levelTime;
+        // Only the move number counts here, never the moves themselves.
+        GamePly = c.gamePly;
+        UciMode = c.uci;
+        SearchesOutOfBook = c.searchesOutOfBook;
+        DrawScore = 0;
+        AllocateTime();
+        GamePly = 0;
+    }
+};
+
+TEST_F(TimeAllocation, BudgetHardLimitAndDrawScore) {
+    const ClockCase cases[] = {
+        // what, movetime, clock, opponent, inc, togo, level, ply, uci, out of book,
+        // budget, hard limit, draw score
+        {"st 5 ignores the clock and the draw score", 500, 200, 6000, 0, 0, 1000, 0, 0, 5,
+         500, 500, 0},
+        {"movetime 5000 in UCI", 500, 60000, 0, 0, 0, 1000, 0, 1, 5, 500, 500, 0},
+        // U = 56999, share U / 30 = 1899, hard 7 x share below U / 2.
+        {"sudden death, no increment", 0, 60000, 0, 0, 0, 1000, 20, 0, 5, 1424, 13293, 0},
+        // Just out of the book the share grows by a fifth (2278), the hard
+        // limit stays at 7 x the share before.
+        {"sudden death, first search after the book", 0, 60000, 0, 0, 0, 1000, 20, 0, 0,
+         1708, 13293, 0},
+        // Move 40 of 40/5: the whole of U, hard limit U / 2, budget 3/4 U.
+        {"last move before the control", 0, 30000, 0, 0, 40, 30000, 79, 0, 5, 21374, 14249, 0},
+        // Move 41: the next control is at move 80, 40 moves away, planned as 30.
+        {"first move after the control, increment", 0, 30000, 0, 500, 40, 30000, 80, 0, 5,
+         1074, 10031, 0},
+        {"UCI movestogo 50 plans for 30", 0, 60000, 0, 0, 50, 1000, 0, 1, 5, 1424, 13293, 0},
+        // UCI counts the moves itself: 10 to go whatever the game ply.
+        {"UCI movestogo 10", 0, 60000, 0, 0, 10, 1000, 60, 1, 5, 4274, 28499, 0},
+        {"level with no moves means the whole game", 0, 60000, 0, 0, -1, 30000, 20, 0, 5,
+         1424, 13293, 0},
+        // U = 189, Q = 250: 10 x 189 / 250 = 7.
+        {"short of time against a full clock", 0, 200, 6000, 0, 0, 1000, 40, 0, 5, 4, 42, 17},
+        {"no opponent clock, no draw score", 0, 200, 0, 0, 0, 1000, 40, 0, 5, 4, 42, 0},
+        // Move 21 is the last of a control of three: all of U = 189.
+        {"a control of three moves, no draw score", 0, 200, 6000, 0, 3, 1000, 40, 0, 5, 141,
+         94, 0},
+        // Q = min(30000 / 20, 3 x 300) = 900; U = 759 < Q; 10 x 759 / 900 = 8.
+        {"with an increment the reference is three increments", 0, 800, 5000, 300, 0, 30000,
+         40, 0, 5, 236, 379, 16},
+        // U = 94 below the opponent's 120 (within 1.5 U) and below Q / 2.
+        {"opponent a little ahead, engine nearly flagged", 0, 100, 120, 0, 0, 1000, 40, 0, 5,
+         3, 21, 26},
+        // U = 189 is not below Q / 2 = 125: no draw score.
+        {"opponent a little ahead, engine not short enough", 0, 200, 200, 0, 0, 1000, 40, 0,
+         5, 4, 42, 0},
+        // Two centiseconds: U = 0, share raised to 5, hard limit U / 2 = 0.
+        {"two centiseconds left", 0, 2, 0, 0, 0, 1000, 40, 0, 5, 3, 0, 0},
+        {"one centisecond left", 0, 1, 0, 0, 0, 1000, 40, 0, 5, 3, -1, 0},
+        // A negative clock gives a negative U: stop at once, the most a draw
+        // can be worth.
+        {"negative clock", 0, -500, 6000, 0, 0, 1000, 40, 1, 5, 3, -1, 50},
+        // "go infinite" with movestogo 1: nothing overflows into a negative
+        // limit; both are capped at "unlimited".
+        {"infinite clock, one move to go", 0, 999999999, 0, 0, 1, 999999999, 0, 1, 5,
+         TimeUnlimitedCs, TimeUnlimitedCs, 0},
+        {"huge fixed time per move", 2000000000, 60000, 0, 0, 0, 1000, 0, 0, 5,
+         TimeUnlimitedCs, TimeUnlimitedCs, 0},
+    };
+    for (const ClockCase& c : cases) {
+        Allocate(c);
+        EXPECT_EQ(TimeBudgetCs, c.budget) << c.what;
+        EXPECT_EQ(TimeHardLimitCs, c.hardLimit) << c.what;
+        EXPECT_EQ(DrawScore, c.drawScore) << c.what;
+    }
+}
+
+TEST_F(TimeAllocation, DrawScoreFallsAsTheClockGrows) {
+    // Against a much fuller clock the worth of a draw falls step by step
+    // with the engine's own time, and is gone at twice the reference time.
+    i32 previous = DrawScoreByTime[0] + 1;
+    for (i32 clock = 1; clock <= 600; clock += 7) {
+        Allocate({"", 0, clock, 100000, 0, 0, 1000, 40, 0, 5, 0, 0, 0});
+        EXPECT_LE(DrawScore, previous) << clock;
+        previous = DrawScore;
+        const i32 usable = clock * 95 / 100 - 1;
+        if (usable >= 500) {
+            EXPECT_EQ(DrawScore, 0) << clock;
+        } else {
+            EXPECT_GE(DrawScore, DrawScoreByTime[DrawScoreByTimeSize - 1]) << clock;
+        }
+    }
+}
+
+TEST_F(TimeAllocation, EveryLevelAndClockGivesUsableLimits) {
+    // However odd the numbers, the limits stay inside their range and the
+    // allocation comes back.
+    const i32 clocks[] = {-2147483647 - 1, -1, 0, 1, 99, 6000, 2147483647};
+    const i32 togo[] = {-2147483647 - 1, -1, 0, 1, 3, 40, 2147483647};
+    const i32 increments[] = {-100, 0, 500, 2147483647};
+    for (i32 clock : clocks)
+        for (i32 moves : togo)
+            for (i32 increment : increments)
+                for (i32 uci : {0, 1}) {
+                    Allocate({"", 0, clock, 6000, increment, moves, 2147483647, 4000, uci, 0,
+                              0, 0, 0});
+                    EXPECT_GE(TimeBudgetCs, -1);
+                    EXPECT_LE(TimeBudgetCs, TimeUnlimitedCs);
+                    EXPECT_GE(TimeHardLimitCs, -1);
+                    EXPECT_LE(TimeHardLimitCs, TimeUnlimitedCs);
+                    EXPECT_GE(DrawScore, 0);
+                    EXPECT_LE(DrawScore, DrawScoreByTime[0]);
+                }
+}
+
+}  // namespace
