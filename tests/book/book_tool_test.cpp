@@ -5,11 +5,14 @@
 // pgn-extract's ECO lines) played by the engine.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "book/test_book.h"
@@ -297,6 +300,130 @@ TEST(BookTool, OutputThatIsAnInputIsRefused) {
         EXPECT_EQ(ReadTestFile(dir.path + "/book.bin"), polyglot) << c.message;
         EXPECT_EQ(dir.Files(), files) << c.message;
     }
+}
+
+// A Polyglot book of one entry: e2e4 from the start position, whose key
+// (0x463B96181691FC9C) is the one published with the format.
+const std::string StartPolyglotEntry("\x46\x3B\x96\x18\x16\x91\xFC\x9C\x03\x1C\x00\x01\0\0\0\0", 16);
+
+// What -o names and must never be replaced: a device (as root, mknod makes
+// one, and /dev/null itself), a FIFO (the open would block, the rename would
+// put a file in its place), a directory, a read-only book, and the same
+// behind a link or a link loop. Each is refused at once with one line that
+// names it and says why, and is left exactly as it was.
+TEST(BookTool, HostileOutputsAreRefused) {
+    ToolDirectory dir;
+    dir.Put("games.pgn", RoundTripPgn);
+    const std::string oldBook = TestBookBytes(GoldenVersion1Book());
+    dir.Put("ro.kvb", oldBook);
+    chmod((dir.path + "/ro.kvb").c_str(), 0444);
+    ASSERT_EQ(mkfifo((dir.path + "/fifo.kvb").c_str(), 0644), 0);
+    mkdir((dir.path + "/folder").c_str(), 0755);
+    ASSERT_EQ(symlink("fifo.kvb", (dir.path + "/to-fifo.kvb").c_str()), 0);
+    ASSERT_EQ(symlink("ro.kvb", (dir.path + "/to-ro.kvb").c_str()), 0);
+    ASSERT_EQ(symlink("loop.kvb", (dir.path + "/loop.kvb").c_str()), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(mknod((dir.path + "/nulldev").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    const auto identity = [](const std::string& path) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0) return std::string("missing");
+        return std::to_string(info.st_ino) + "/" + std::to_string(info.st_mode) + "/" +
+               std::to_string(info.st_rdev) + "/" + std::to_string(info.st_size);
+    };
+    const auto hiddenInDev = [] {
+        std::set<std::string> names;
+        for (const std::string& name : DirectoryNames("/dev"))
+            if (name.rfind(".null.", 0) == 0) names.insert(name);
+        return names;
+    };
+    const std::set<std::string> files = dir.Files();
+    const std::string devNull = identity("/dev/null");
+    const std::set<std::string> devHidden = hiddenInDev();
+
+    struct Case {
+        std::string output;
+        std::string message;
+        bool rootOnly;
+    };
+    const Case cases[] = {
+        {"nulldev", "nulldev: not a regular file", true},
+        {"fifo.kvb", "fifo.kvb: not a regular file", false},
+        // Only tried once a device and a FIFO of our own were refused: a
+        // tool that replaced them would replace the system's /dev/null too.
+        {"/dev/null", "/dev/null: not a regular file", false},
+        {"folder", "folder: not a regular file", false},
+        {"ro.kvb", "ro.kvb: read-only file", false},
+        {"to-fifo.kvb", "to-fifo.kvb (a link to fifo.kvb): not a regular file", false},
+        {"to-ro.kvb", "to-ro.kvb (a link to ro.kvb): read-only file", false},
+        {"loop.kvb", "loop.kvb: " + std::string(std::strerror(ELOOP)), false},
+    };
+    for (const Case& c : cases) {
+        if (c.rootOnly && !root) continue;
+        if (c.output == "/dev/null" && HasFailure()) continue;
+        for (const char* verb : {"from-pgn", "from-polyglot"}) {
+            const std::string input = std::string(verb) == "from-pgn" ? "games.pgn" : "book.bin";
+            if (input == "book.bin") dir.Put("book.bin", StartPolyglotEntry);
+            const std::string path = c.output[0] == '/' ? c.output : dir.path + "/" + c.output;
+            const std::string before = identity(path);
+            const ToolRun run = dir.Run({verb, input, "-o", c.output}, 30);
+            EXPECT_EQ(run.exitCode, 1) << verb << " " << c.output << (run.exitCode == 124 ? ": blocked" : "");
+            EXPECT_EQ(run.err, "korvalent-book: " + c.message + "; nothing written\n") << verb;
+            EXPECT_EQ(run.out, "") << verb << " " << c.output;
+            EXPECT_EQ(identity(path), before) << verb << " " << c.output;
+            if (input == "book.bin") unlink((dir.path + "/book.bin").c_str());
+        }
+    }
+    EXPECT_EQ(ReadTestFile(dir.path + "/ro.kvb"), oldBook);
+    EXPECT_EQ(dir.Files(), files);
+    EXPECT_EQ(identity("/dev/null"), devNull);
+    EXPECT_EQ(hiddenInDev(), devHidden);
+}
+
+// A book kept as a symbolic link (to a shared book, through a chain of
+// links, or to one not made yet) is written where the links lead, with the
+// mode it had; the links stay links, and no temporary file is left in
+// either directory.
+TEST(BookTool, OutputThroughALinkWritesWhereItLeads) {
+    ToolDirectory dir;
+    dir.Put("games.pgn", RoundTripPgn);
+    const std::string shared = dir.root + "/shared";
+    mkdir(shared.c_str(), 0755);
+    const std::string oldBook = TestBookBytes(GoldenVersion1Book());
+    ASSERT_TRUE(WriteTestFile(shared + "/Book.kvb", oldBook));
+    chmod((shared + "/Book.kvb").c_str(), 0640);
+    ASSERT_EQ(symlink("../shared/Book.kvb", (dir.path + "/Book.kvb").c_str()), 0);
+    ASSERT_EQ(symlink("Book.kvb", (dir.path + "/chain.kvb").c_str()), 0);
+    ASSERT_EQ(symlink((shared + "/new.kvb").c_str(), (dir.path + "/new.kvb").c_str()), 0);
+    const std::set<std::string> files = dir.Files();
+
+    const ToolRun alone = dir.Run({"from-pgn", "games.pgn", "-o", dir.root + "/alone.kvb"});
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    const std::string made = ReadTestFile(dir.root + "/alone.kvb");
+    ASSERT_NE(made, oldBook);
+
+    struct Case {
+        const char* output;
+        const char* written;  // in the shared directory
+    };
+    const Case cases[] = {{"Book.kvb", "Book.kvb"}, {"chain.kvb", "Book.kvb"}, {"new.kvb", "new.kvb"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteTestFile(shared + "/Book.kvb", oldBook));
+        const ToolRun run = dir.Run({"from-pgn", "games.pgn", "-o", c.output});
+        EXPECT_EQ(run.exitCode, 0) << c.output << ": " << run.err;
+        EXPECT_EQ(ReadTestFile(shared + "/" + c.written), made) << c.output;
+        EXPECT_EQ(dir.Files(), files) << c.output;
+        struct stat info;
+        for (const char* link : {"Book.kvb", "chain.kvb", "new.kvb"}) {
+            ASSERT_EQ(lstat((dir.path + "/" + link).c_str(), &info), 0);
+            EXPECT_TRUE(S_ISLNK(info.st_mode)) << c.output << ": " << link << " is no longer a link";
+        }
+        ASSERT_EQ(stat((shared + "/Book.kvb").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u) << c.output;
+    }
+    EXPECT_EQ(DirectoryNames(shared), (std::set<std::string>{"Book.kvb", "new.kvb"}));
+    EXPECT_EQ(EngineListings(dir.path + "/new.kvb", {"d2d4"})[0], "1 moves from current pos in book:\nd7d5 ?\n");
 }
 
 // A book cut short is no book for "show" either: one line names the file
