@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -13,6 +16,7 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "book/test_book.h"
@@ -424,6 +428,94 @@ TEST(BookTool, OutputThroughALinkWritesWhereItLeads) {
     }
     EXPECT_EQ(DirectoryNames(shared), (std::set<std::string>{"Book.kvb", "new.kvb"}));
     EXPECT_EQ(EngineListings(dir.path + "/new.kvb", {"d2d4"})[0], "1 moves from current pos in book:\nd7d5 ?\n");
+}
+
+// Starts korvalent-book in dir as RunTool does, without waiting for it,
+// asked to stop itself once the new book is whole in its temporary file;
+// `ignored` (0 for none) is ignored as nohup ignores SIGHUP, and the other
+// signals the tool cleans up after have their default action.
+pid_t StartToolStoppingBeforeRename(const std::string& dir, const std::vector<std::string>& args,
+                                    int ignored) {
+    std::vector<std::string> words = {KORVALENT_BOOK_TOOL};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string out = dir + "/../tool.out", err = dir + "/../tool.err";
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        signal(signalNumber, signalNumber == ignored ? SIG_IGN : SIG_DFL);
+    setenv("KORVALENT_BOOK_STOP_BEFORE_RENAME", "1", 1);
+    if (chdir(dir.c_str()) != 0 || !freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+        _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// SIGINT, SIGTERM or SIGHUP while the new book sits in its temporary file
+// (the run holds there by itself, so the signal lands in that window on a
+// machine however loaded): the temporary file goes, the run ends by that
+// signal as it would have, and the old book stays as it was, also where the
+// book is written through a link into another directory. A signal the tool
+// was started to ignore stays ignored: that run goes on and replaces the book.
+TEST(BookTool, SignalWhileWritingLeavesNoTemporaryFile) {
+    ToolDirectory dir;
+    dir.Put("games.pgn", RoundTripPgn);
+    const std::string shared = dir.root + "/shared";
+    mkdir(shared.c_str(), 0755);
+    ASSERT_EQ(symlink("../shared/Book.kvb", (dir.path + "/link.kvb").c_str()), 0);
+    const std::string oldBook = TestBookBytes(GoldenVersion1Book());
+    const auto hidden = [](const std::string& where) {
+        std::set<std::string> names;
+        for (const std::string& name : DirectoryNames(where))
+            if (name[0] == '.') names.insert(name);
+        return names;
+    };
+
+    struct Case {
+        int signalNumber;
+        const char* output;
+        bool ignored;
+    };
+    const Case cases[] = {
+        {SIGINT, "Book.kvb", false},  {SIGTERM, "Book.kvb", false}, {SIGHUP, "Book.kvb", false},
+        {SIGTERM, "link.kvb", false}, {SIGHUP, "Book.kvb", true},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::string(strsignal(c.signalNumber)) + " -o " + c.output +
+                                  (c.ignored ? " (ignored)" : "");
+        const std::string book = std::string(c.output) == "link.kvb" ? shared + "/Book.kvb" : dir.path + "/Book.kvb";
+        const std::string bookDir = book.substr(0, book.rfind('/'));
+        ASSERT_TRUE(WriteTestFile(book, oldBook));
+        const std::set<std::string> files = dir.Files();
+        const pid_t pid = StartToolStoppingBeforeRename(dir.path, {"from-pgn", "games.pgn", "-o", c.output},
+                                                        c.ignored ? c.signalNumber : 0);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status)) << label << ": the run did not stop before the rename";
+        // The new book is there, under its temporary name.
+        const std::set<std::string> temporary = hidden(bookDir);
+        ASSERT_EQ(temporary.size(), 1u) << label;
+        EXPECT_EQ(temporary.begin()->rfind(".Book.kvb.", 0), 0u) << label;
+
+        kill(pid, c.signalNumber);
+        kill(pid, SIGCONT);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (c.ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << label << ": status " << status;
+            EXPECT_NE(ReadTestFile(book), oldBook) << label;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << label << ": status " << status;
+            EXPECT_EQ(ReadTestFile(book), oldBook) << label;
+        }
+        EXPECT_EQ(hidden(bookDir), std::set<std::string>()) << label;
+        EXPECT_EQ(dir.Files(), files) << label;
+    }
 }
 
 // A book cut short is no book for "show" either: one line names the file
