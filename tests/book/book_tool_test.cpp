@@ -122,6 +122,57 @@ TEST(BookTool, FaultyMovesCutTheirGameWithAWarning) {
     EXPECT_EQ(listings[5], "1 moves from current pos in book:\ne7e5 50% (not less than 1 game(s))\n");
 }
 
+// Hostile game files: a comment or variation left open swallows no game
+// after its own (the next game starts at the next tag line), and a word that
+// only starts like a move is quoted whole as no move, not as the move its
+// first letters would be. Each file ends with a sound game (1.b3) that must
+// reach the book.
+TEST(BookTool, HostilePgnInputsLoseNoLaterGame) {
+    const std::string after = "[Event \"after\"]\n[Result \"1-0\"]\n\n1. b3 e5 1-0\n";
+    const char NulInAMove[] = "[Event \"x\"]\n\n1. e4 e5 2. N\0f3 Nc6 *\n\n";
+    struct Case {
+        const char* label;
+        std::string games;    // put before the sound game
+        const char* warning;  // after "korvalent-book: h.pgn: ", "" for none
+        i32 gamesRead;       // with the sound game
+    };
+    const Case cases[] = {
+        {"open comment", "[Event \"x\"]\n\n1. e4 {a comment never closed\n2. Nf3 Nc6\n\n",
+         "game 1: comment '{' not closed; the game ends at the next tag line", 2},
+        {"open variation", "[Event \"x\"]\n\n1. e4 (1. d4 d5 (1... Nf6\n\n[Event \"y\"]\n\n1. c4 *\n\n",
+         "game 1: variation '(' not closed; the game ends at the next tag line", 3},
+        {"open comment after the result", "[Event \"x\"]\n\n1. e4 1-0 {\n\n",
+         "game 1: comment '{' not closed; the game ends at the next tag line", 2},
+        {"closed comment with a clock line", "[Event \"x\"]\n\n1. e4 {\n[%clk 0:05:00]} e5 *\n\n", "", 2},
+        {"annotations", "[Event \"x\"]\n\n1. e4! e5?! 2. Nf3$1 Nc6 3. Bb5+ *\n\n", "", 2},
+        {"no square", "[Event \"x\"]\n\n1. e9 e5 *\n\n",
+         "game 1: unreadable move 1.e9; the rest of the game is left out", 2},
+        {"NUL in a move", std::string(NulInAMove, sizeof NulInAMove - 1),
+         "game 1: unreadable move 2.N\\x00f3; the rest of the game is left out", 2},
+        {"no square for a knight", "[Event \"x\"]\n\n1. e4 e5 2. Ng9 *\n\n",
+         "game 1: unreadable move 2.Ng9; the rest of the game is left out", 2},
+        {"long word", "[Event \"x\"]\n\n1. e4 Nzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz *\n\n",
+         "game 1: unreadable move 1...Nzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...; the rest of the game is left out", 2},
+    };
+    ToolDirectory dir;
+    for (const Case& c : cases) {
+        dir.Put("h.pgn", c.games + after);
+        const ToolRun run = dir.Run({"from-pgn", "h.pgn", "-o", "Book.kvb"});
+        EXPECT_EQ(run.exitCode, 0) << c.label << ": " << run.err;
+        EXPECT_EQ(run.err, *c.warning ? "korvalent-book: h.pgn: " + std::string(c.warning) + "\n" : "") << c.label;
+        EXPECT_NE(run.out.find("from " + std::to_string(c.gamesRead) + " games"), std::string::npos)
+            << c.label << ": " << run.out;
+        const ToolRun show = dir.Run({"show", "Book.kvb"});
+        EXPECT_NE(show.out.find("\nb2b3 100%"), std::string::npos) << c.label << ": " << show.out;
+    }
+
+    // Left open to the end of the file, the last game's own moves stay.
+    dir.Put("h.pgn", after + "\n[Event \"x\"]\n\n1. d4 d5 {never closed");
+    const ToolRun run = dir.Run({"from-pgn", "h.pgn", "-o", "Book.kvb"});
+    EXPECT_EQ(run.err, "korvalent-book: h.pgn: game 2: comment '{' not closed by the end of the file\n");
+    EXPECT_NE(dir.Run({"show", "Book.kvb"}).out.find("\nd2d4 ?"), std::string::npos);
+}
+
 TEST(BookTool, BadInputAndBadUsage) {
     ToolDirectory dir;
     const std::string pgn = dir.Put("games.pgn", RoundTripPgn);
