@@ -377,10 +377,9 @@ TEST(BookTool, HostileOutputsAreRefused) {
     ASSERT_EQ(symlink("fifo.kvb", (dir.path + "/to-fifo.kvb").c_str()), 0);
     ASSERT_EQ(symlink("ro.kvb", (dir.path + "/to-ro.kvb").c_str()), 0);
     ASSERT_EQ(symlink("loop.kvb", (dir.path + "/loop.kvb").c_str()), 0);
-    const bool root = geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(mknod((dir.path + "/nulldev").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
-    }
+    // Only root makes device files (and a container may forbid even that).
+    const bool device =
+        geteuid() == 0 && mknod((dir.path + "/nulldev").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     const auto identity = [](const std::string& path) {
         struct stat info;
         if (lstat(path.c_str(), &info) != 0) return std::string("missing");
@@ -400,7 +399,7 @@ TEST(BookTool, HostileOutputsAreRefused) {
     struct Case {
         std::string output;
         std::string message;
-        bool rootOnly;
+        bool deviceFile;
     };
     const Case cases[] = {
         {"nulldev", "nulldev: not a regular file", true},
@@ -415,7 +414,7 @@ TEST(BookTool, HostileOutputsAreRefused) {
         {"loop.kvb", "loop.kvb: " + std::string(std::strerror(ELOOP)), false},
     };
     for (const Case& c : cases) {
-        if (c.rootOnly && !root) continue;
+        if (c.deviceFile && !device) continue;
         if (c.output == "/dev/null" && HasFailure()) continue;
         for (const char* verb : {"from-pgn", "from-polyglot"}) {
             const std::string input = std::string(verb) == "from-pgn" ? "games.pgn" : "book.bin";
