@@ -59,22 +59,37 @@ i32 SkipToPgnTag(PgnStream& in) {
     return 0;
 }
 
-i32 SkipBraceComment(PgnStream& in) {
-    PgnNextChar(in);  // the '{'
-    return SkipPgnToChar(in, '}');
+namespace {
+
+bool IsTagNameStart(i32 c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Reads over a comment or variation from its opening bracket to the closing
+// one (variations nest, comments do not); see endCommentsAtTags.
+i32 SkipBracketed(PgnStream& in, i32 close, bool nests) {
+    const i32 open = PgnNextChar(in);
+    i32 depth = 1, previous = open;
+    for (;;) {
+        const i32 c = PgnNextChar(in);
+        if (c == EOF) {
+            if (in.endCommentsAtTags) in.openBracket = open;
+            return 1;
+        }
+        if (in.endCommentsAtTags && previous == '\n' && c == '[' && IsTagNameStart(PgnPeekChar(in))) {
+            PgnStepBack(in, 1);
+            in.openBracket = open;
+            return 0;
+        }
+        if (nests && c == open) depth++;
+        if (c == close && --depth == 0) return 0;
+        previous = c;
+    }
 }
 
-i32 SkipParenComment(PgnStream& in) {
-    PgnNextChar(in);  // the '('
-    i32 depth = 1;
-    while (depth > 0) {
-        const i32 c = PgnNextChar(in);
-        if (c == EOF) return 1;
-        if (c == '(') depth++;
-        if (c == ')') depth--;
-    }
-    return 0;
-}
+}  // namespace
+
+i32 SkipBraceComment(PgnStream& in) { return SkipBracketed(in, '}', false); }
+
+i32 SkipParenComment(PgnStream& in) { return SkipBracketed(in, ')', true); }
 
 i32 SkipToGameStart(PgnStream& in) {
     for (;;) {
@@ -197,15 +212,19 @@ bool SkipEnPassantMark(PgnStream& in) {
 
 }  // namespace
 
-i32 ReadPgnMoveToken(PgnStream& in, char text[PgnMoveTextSize + 1]) {
-    i32 length = 0;
+i32 ReadPgnMoveToken(PgnStream& in, char text[PgnMoveTextSize + 1], i32* ender) {
+    i32 length = 0, unused;
+    if (!ender) ender = &unused;
     for (;;) {
-        const i32 c = PgnNextChar(in);
+        const i32 c = *ender = PgnNextChar(in);
         if (c == EOF) {
             text[length] = '\0';
             return 1;
         }
-        if (c == 'e' && length > 0 && SkipEnPassantMark(in)) break;
+        if (c == 'e' && length > 0 && SkipEnPassantMark(in)) {
+            *ender = ' ';
+            break;
+        }
         if (c == ';' || c == '{' || c == '(') {
             PgnStepBack(in, 1);
             break;

@@ -19,6 +19,13 @@ struct PgnStream {
     FILE* file;
     i64 position = 0;          // bytes consumed so far
     i32 next = 0, filled = 0;  // the next byte of buffer, and the end of its bytes
+    // A reader that must not lose the games after a comment or variation
+    // left open sets endCommentsAtTags: such a comment or variation then
+    // ends before a line that starts a tag ('[' and a letter: the next
+    // game), and openBracket says which bracket was left open ('{' or '(',
+    // also at the end of the file) until the reader clears it.
+    bool endCommentsAtTags = false;
+    i32 openBracket = 0;
     char buffer[PgnStreamBufferSize];
 };
 
@@ -75,7 +82,10 @@ constexpr i32 PgnMoveTextSize = 15;
 // written onto the move ends it. Returns 1 at the end of the file, 2 when
 // the token reaches PgnMoveTextSize characters (no move of any notation is
 // that long; text then holds them and the stream stands after them), else 0.
-i32 ReadPgnMoveToken(PgnStream& in, char text[PgnMoveTextSize + 1]);
+// *ender, when given, is the character that ended the token (EOF at the end,
+// ' ' after an "e.p." mark): a move written whole ends at a blank, an
+// annotation or a comment, not at a character such as '9' or a NUL byte.
+i32 ReadPgnMoveToken(PgnStream& in, char text[PgnMoveTextSize + 1], i32* ender = nullptr);
 
 // The legal moves of the current board that the token may mean (piece,
 // origin file or rank, destination, capture mark, promotion piece, castling

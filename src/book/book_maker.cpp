@@ -172,11 +172,55 @@ i32 PlyOfFen(const std::string& fen) {
     return 0;
 }
 
+// The move text as a warning shows it: a byte that is no printable
+// character (a NUL, a control character) as \xNN.
+std::string Printable(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        const u8 byte = u8(c);
+        if (byte >= ' ' && byte < 0x7F) {
+            shown += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
 // "12.Nf3" or "12...Nf6" for the move at ply.
-std::string MoveLabel(i32 ply, const char* text) {
-    char label[64];
-    std::snprintf(label, sizeof label, "%d%s%s", ply / 2 + 1, ply % 2 ? "..." : ".", text);
-    return label;
+std::string MoveLabel(i32 ply, const std::string& text) {
+    return std::to_string(ply / 2 + 1) + (ply % 2 ? "..." : ".") + Printable(text);
+}
+
+// A move written whole ends at a blank, an annotation ("!", "?", "+", "#",
+// "$1"), a comment, a variation, a result's '*' or the end of the file. A
+// move read up to anything else (the '9' of "e9", a NUL byte) is only the
+// start of a word that is no move.
+bool EndsMove(i32 c) {
+    return c == EOF || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' ||
+           (c != 0 && std::strchr("!?+#$;{()*", c) != nullptr);
+}
+
+// The longest word a warning quotes; a longer one is cut, with "...".
+constexpr size_t MaxQuotedWord = 32;
+
+// The rest of the word that is no move, after the character that ended the
+// move's reading, up to where a move would end.
+std::string RestOfWord(PgnStream& in, i32 ender) {
+    std::string rest(1, char(ender));
+    for (i32 c = PgnPeekChar(in); !EndsMove(c); c = PgnPeekChar(in)) {
+        if (rest.size() == MaxQuotedWord) return rest + "...";
+        rest += char(PgnNextChar(in));
+    }
+    return rest;
+}
+
+// The warning for a comment or variation left open.
+std::string OpenBracketText(i32 bracket, bool fileOver) {
+    const std::string what = bracket == '{' ? "comment '{'" : "variation '('";
+    return what + (fileOver ? " not closed by the end of the file" : " not closed; the game ends at the next tag line");
 }
 
 // Refused set-up texts are reported as warnings of the game file.
@@ -193,6 +237,7 @@ PgnBookCounts ReadPgnIntoBook(FILE* file, const std::string& name, i32 plies,
                               const PgnProgress& progress) {
     QuietRefusals quiet;
     PgnStream in(file);
+    in.endCommentsAtTags = true;
     PgnBookCounts counts;
     const auto gameWarning = [&](i64 game, const std::string& what) {
         warn(name + ": game " + std::to_string(game) + ": " + what);
@@ -235,23 +280,34 @@ PgnBookCounts ReadPgnIntoBook(FILE* file, const std::string& name, i32 plies,
         // The moves, up to the next game's first tag; those past the last
         // ply wanted and those after a faulty one are only read over.
         for (;;) {
-            if (SkipBetweenMoves(in) || PgnPeekChar(in) == '[') break;
+            const bool fileOver = SkipBetweenMoves(in);
+            // A comment or variation left open ends at the next game's tags,
+            // so that it swallows no more than the rest of its own game.
+            if (in.openBracket) {
+                gameWarning(game, OpenBracketText(in.openBracket, fileOver));
+                in.openBracket = 0;
+            }
+            if (fileOver || PgnPeekChar(in) == '[') break;
             char text[PgnMoveTextSize + 1];
             const i32 first = PgnPeekChar(in);
-            const i32 token = ReadPgnMoveToken(in, text);
+            i32 ender;
+            const i32 token = ReadPgnMoveToken(in, text, &ender);
             if (token == 1 && text[0] == '\0') break;
             if (!ended && ply < plies) {
                 Move move = NoMove;
-                const i32 fitting = token == 2 || text[0] == '\0' ? -1 : FindPgnMove(text, &move);
+                const bool whole = token == 1 || (token == 0 && EndsMove(ender));
+                const i32 fitting = !whole || text[0] == '\0' ? -1 : FindPgnMove(text, &move);
                 if (fitting != 1) {
                     std::string what;
                     if (text[0] == '\0')
-                        what = "unreadable character '" + std::string(1, char(first)) + "' at move " +
+                        what = "unreadable character '" + Printable(std::string(1, char(first))) + "' at move " +
                                MoveLabel(ply, "");
+                    else if (token == 2)
+                        what = "unreadable move " + MoveLabel(ply, text) + "...";
+                    else if (!whole)
+                        what = "unreadable move " + MoveLabel(ply, text + RestOfWord(in, ender));
                     else
-                        what = std::string(fitting == 0 ? "illegal move " : fitting > 1 ? "ambiguous move "
-                                                                                         : "unreadable move ") +
-                               MoveLabel(ply, text) + (token == 2 ? "..." : "");
+                        what = std::string(fitting == 0 ? "illegal move " : "ambiguous move ") + MoveLabel(ply, text);
                     gameWarning(game, what + "; the rest of the game is left out");
                     counts.cutGames++;
                     ended = true;

@@ -44,7 +44,10 @@ constexpr const char* HelpText =
     "      Positions that differ only in castling rights or the en-passant\n"
     "      square are one book position. A move played in fewer games than\n"
     "      --min-games (default 1) is left out. An illegal or unreadable move\n"
-    "      ends its game with a warning; the other games are read on.\n"
+    "      ends its game with a warning that quotes it; the other games are\n"
+    "      read on. A comment '{' or variation '(' left open ends, with a\n"
+    "      warning, at the next line that starts a tag, so that it swallows\n"
+    "      no later game.\n"
     "  from-polyglot BOOK.bin -o BOOK [--plies N]\n"
     "      The tree of a Polyglot opening book, walked from the start position\n"
     "      through every move it lists up to ply N (default 40). The moves keep\n"
@@ -57,7 +60,11 @@ constexpr const char* HelpText =
     "\n"
     "Options:\n"
     "  -o, --output BOOK  the book to write; it is replaced only once the whole\n"
-    "                     new book has been written, and never an input file\n"
+    "                     new book has been written (an interrupted run leaves\n"
+    "                     the old one as it was), and never when it is an input\n"
+    "                     file, a device, a FIFO or a read-only file; through a\n"
+    "                     symbolic link, the file it leads to is written and\n"
+    "                     the link stays\n"
     "  --plies N          how deep the book reaches, in plies (1 to 1000)\n"
     "  --min-games N      fewest games that keep a move in a book from PGN\n"
     "  -h, --help         this text\n"
@@ -237,6 +244,22 @@ std::string OutputReplacesInput(const std::string& output, const std::vector<std
     return "";
 }
 
+// The book may not go where -o says (a device, a FIFO, a read-only file, a
+// link loop): the line that says so, or "" when it may.
+std::string OutputRefused(const std::string& output) {
+    std::string resolved;
+    const std::string problem = ReplaceableFileProblem(output, &resolved);
+    if (problem.empty()) return "";
+    const std::string linked = resolved == output ? "" : " (a link to " + resolved + ")";
+    return output + linked + ": " + problem + "; nothing written";
+}
+
+// Both refusals of the output, checked before any input is read.
+std::string OutputProblem(const std::string& output, const std::vector<std::string>& inputs) {
+    const std::string replaced = OutputReplacesInput(output, inputs);
+    return replaced.empty() ? OutputRefused(output) : replaced;
+}
+
 i64 FileSize(FILE* file) {
     if (std::fseek(file, 0, SEEK_END) != 0) return -1;
     const i64 size = i64(std::ftell(file));
@@ -251,6 +274,8 @@ int WriteOutput(const std::string& path, const std::vector<BookWriterPosition>& 
     std::string problem;
     if (!writer.Open(path, &problem)) return InputError("cannot write " + path + ": " + problem);
     WriteBook(writer.File(), BookVersion1, positions);
+    // Tests of an interrupted run stop here, the temporary file in place.
+    StopWhenAsked("KORVALENT_BOOK_STOP_BEFORE_RENAME");
     if (!writer.Commit(&problem)) return InputError("cannot write " + path + ": " + problem);
     u64 moves = 0;
     for (const BookWriterPosition& position : positions) moves += position.entries.size();
@@ -264,8 +289,8 @@ int FromPgn(const Arguments& args) {
     if (args.operands.empty()) return UsageError("from-pgn needs at least one PGN file");
     if (args.output.empty()) return UsageError("from-pgn needs the book to write: -o BOOK");
     const i32 plies = args.plies > 0 ? args.plies : DefaultPgnPlies;
-    const std::string replaced = OutputReplacesInput(args.output, args.operands);
-    if (!replaced.empty()) return InputError(replaced);
+    const std::string refused = OutputProblem(args.output, args.operands);
+    if (!refused.empty()) return InputError(refused);
 
     BookCollector collector;
     PgnBookCounts total;
@@ -311,8 +336,8 @@ int FromPolyglot(const Arguments& args) {
     if (args.minGamesGiven) return UsageError("from-polyglot takes no --min-games (a Polyglot book counts no games)");
     const i32 plies = args.plies > 0 ? args.plies : DefaultPolyglotPlies;
     const std::string& path = args.operands[0];
-    const std::string replaced = OutputReplacesInput(args.output, args.operands);
-    if (!replaced.empty()) return InputError(replaced);
+    const std::string refused = OutputProblem(args.output, args.operands);
+    if (!refused.empty()) return InputError(refused);
 
     std::string problem;
     FILE* file = OpenInput(path, &problem);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -421,38 +422,168 @@ i64 NextDataOffset(FILE* file, i64 from) {
     return from;
 }
 
+// A link chain longer than this is taken for a loop, as the kernel does.
+constexpr i32 MaxLinkHops = 40;
+
+static std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string ReplaceableFileProblem(const std::string& path, std::string* resolved) {
+    *resolved = path;
+    struct stat info;
+    for (i32 hops = 0;; hops++) {
+        if (lstat(resolved->c_str(), &info) != 0) {
+            // Nothing of that name: the file will be created.
+            if (errno == ENOENT) return "";
+            return std::strerror(errno);
+        }
+        if (!S_ISLNK(info.st_mode)) break;
+        if (hops == MaxLinkHops) return std::strerror(ELOOP);
+        std::vector<char> target(size_t(info.st_size > 0 ? info.st_size : 4095) + 1);
+        const ssize_t length = readlink(resolved->c_str(), target.data(), target.size());
+        if (length < 0) return std::strerror(errno);
+        if (size_t(length) >= target.size()) return std::strerror(ENAMETOOLONG);
+        const std::string next(target.data(), size_t(length));
+        *resolved = next[0] == '/' ? next : DirectoryOf(*resolved) + next;
+    }
+    if (!S_ISREG(info.st_mode)) return "not a regular file";
+    // The rename only needs the directory's permission; a file its owner
+    // made read-only (or that this user may not write) is not ours to replace.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return "read-only file";
+    if (access(resolved->c_str(), W_OK) != 0) return std::strerror(errno);
+    return "";
+}
+
+void StopWhenAsked(const char* variable) {
+    if (std::getenv(variable) != nullptr) raise(SIGSTOP);
+}
+
+// The temporary files of the writers at work, for the signal handler: fixed
+// buffers, since a handler may neither allocate nor take a lock.
+namespace {
+
+constexpr i32 MaxPendingFiles = 4;
+char PendingFiles[MaxPendingFiles][PATH_MAX];
+volatile sig_atomic_t PendingFileSet[MaxPendingFiles];
+i32 PendingFileCount = 0;
+
+constexpr int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr i32 CleanupSignalCount = i32(sizeof CleanupSignals / sizeof CleanupSignals[0]);
+struct sigaction SavedActions[CleanupSignalCount];
+bool HandlerInstalled[CleanupSignalCount];
+
+// Removes the files, then lets the signal do what it does by default (end
+// the process), so that the parent sees the run ended by that signal.
+extern "C" void RemovePendingFilesAndDie(int signalNumber) {
+    for (i32 i = 0; i < MaxPendingFiles; i++)
+        if (PendingFileSet[i]) unlink(PendingFiles[i]);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);  // delivered as the handler returns
+}
+
+// The cleanup signals held back while a temporary file is created or
+// renamed, so that the handler's table always says which files exist.
+class CleanupSignalsHeld {
+public:
+    CleanupSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signalNumber : CleanupSignals) sigaddset(&held, signalNumber);
+        sigprocmask(SIG_BLOCK, &held, &before);
+    }
+    ~CleanupSignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+    CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+    CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+private:
+    sigset_t before;
+};
+
+// Puts the file into the table, installing the handler for the first one
+// (not for a signal the process ignores): its slot, -1 when it does not fit.
+i32 RemoveOnSignal(const char* path) {
+    if (std::strlen(path) >= PATH_MAX) return -1;
+    i32 slot = 0;
+    while (slot < MaxPendingFiles && PendingFileSet[slot]) slot++;
+    if (slot == MaxPendingFiles) return -1;
+    std::strcpy(PendingFiles[slot], path);
+    PendingFileSet[slot] = 1;
+    if (PendingFileCount++ == 0) {
+        struct sigaction cleanup;
+        std::memset(&cleanup, 0, sizeof cleanup);
+        cleanup.sa_handler = RemovePendingFilesAndDie;
+        sigemptyset(&cleanup.sa_mask);
+        for (const int signalNumber : CleanupSignals) sigaddset(&cleanup.sa_mask, signalNumber);
+        for (i32 i = 0; i < CleanupSignalCount; i++) {
+            HandlerInstalled[i] = sigaction(CleanupSignals[i], nullptr, &SavedActions[i]) == 0 &&
+                                  SavedActions[i].sa_handler != SIG_IGN &&
+                                  sigaction(CleanupSignals[i], &cleanup, nullptr) == 0;
+        }
+    }
+    return slot;
+}
+
+// Takes the file out of the table, and the handler away after the last.
+void KeepOnSignal(i32 slot) {
+    if (slot < 0) return;
+    PendingFileSet[slot] = 0;
+    if (--PendingFileCount > 0) return;
+    for (i32 i = 0; i < CleanupSignalCount; i++)
+        if (HandlerInstalled[i]) sigaction(CleanupSignals[i], &SavedActions[i], nullptr);
+}
+
+}  // namespace
+
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 void AtomicFileWriter::Discard() {
     if (file) std::fclose(file);
     file = nullptr;
+    CleanupSignalsHeld held;
     if (!temporary.empty()) unlink(temporary.c_str());
     temporary.clear();
+    KeepOnSignal(signalSlot);
+    signalSlot = -1;
 }
 
 bool AtomicFileWriter::Open(const std::string& targetPath, std::string* error) {
     Discard();
-    target = targetPath;
-    // "<dir>/.<name>.XXXXXX" beside the target, so the rename stays within
-    // one file system.
-    const size_t slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string refused = ReplaceableFileProblem(targetPath, &target);
+    if (!refused.empty()) {
+        *error = refused;
+        return false;
+    }
+    // "<dir>/.<name>.XXXXXX" beside the file written, so the rename stays
+    // within one file system.
+    const std::string dir = DirectoryOf(target);
+    const std::string name = target.substr(dir.size());
     std::vector<char> pattern(dir.begin(), dir.end());
     for (char c : "." + name + ".XXXXXX") pattern.push_back(c);
     pattern.push_back('\0');
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        *error = std::strerror(errno);
-        return false;
+    int fd;
+    {
+        CleanupSignalsHeld held;
+        fd = mkstemp(pattern.data());
+        if (fd < 0) {
+            *error = std::strerror(errno);
+            return false;
+        }
+        temporary = pattern.data();
+        signalSlot = RemoveOnSignal(pattern.data());
     }
-    temporary = pattern.data();
-    // mkstemp makes the file private (0600); a book is an ordinary file that
-    // other users and programs may read, so it gets the mode a plain create
-    // would give it.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    // mkstemp makes the file private (0600); the new file keeps the mode of
+    // the one it replaces, or gets the mode a plain create would give it: a
+    // book is an ordinary file that other users and programs may read.
+    struct stat replaced;
+    if (stat(target.c_str(), &replaced) == 0) {
+        fchmod(fd, replaced.st_mode & 0777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
     file = fdopen(fd, "wb");
     if (!file) {
         *error = std::strerror(errno);
@@ -477,11 +608,23 @@ bool AtomicFileWriter::Commit(std::string* error) {
         Discard();
         return false;
     }
+    // What lies at the target now is what the rename replaces: a device or
+    // FIFO put there meanwhile is still refused.
+    std::string resolved;
+    const std::string refused = ReplaceableFileProblem(target, &resolved);
+    if (!refused.empty()) {
+        *error = refused;
+        Discard();
+        return false;
+    }
+    CleanupSignalsHeld held;
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         *error = std::strerror(errno);
         Discard();
         return false;
     }
     temporary.clear();
+    KeepOnSignal(signalSlot);
+    signalSlot = -1;
     return true;
 }

@@ -84,10 +84,28 @@ std::string TrimTrailingBlanks(const char* text);
 // 1 when the open stream is a regular file (not a directory or a device).
 bool IsRegularFile(FILE* file);
 
+// Where a file written under path lands, and whether it may be replaced.
+// Symbolic links are followed to the file they lead to (which need not
+// exist yet; a relative link is read from the link's directory) into
+// *resolved, so that a book kept as a link to a shared one updates that
+// one and the link stays. "" when the file may be written, else why not:
+// "not a regular file" for an existing device, FIFO, directory or socket
+// (none of them is ever replaced), "read-only file" for one without write
+// permission, or the system's reason (a link loop, a file of another user).
+std::string ReplaceableFileProblem(const std::string& path, std::string* resolved);
+
+// With the environment variable of that name set, the process stops itself
+// (SIGSTOP) here until it is sent SIGCONT: a test can then act at a point
+// of the run it could otherwise only hit by chance.
+void StopWhenAsked(const char* variable);
+
 // A file written whole or not at all: the bytes go to a temporary file in the
-// directory of the target, which replaces the target only when Commit
-// succeeds. Destroying it without a commit removes the temporary file, so a
-// failed or interrupted writer never leaves a half-written file behind.
+// directory of the target (through links, of the file they lead to), which
+// replaces the target only when Commit succeeds. Destroying it without a
+// commit removes the temporary file, and so does SIGINT, SIGTERM or SIGHUP
+// while it exists (a signal the process ignores stays ignored; the others
+// end the process as they would have), so a failed or interrupted writer
+// never leaves a half-written file behind.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -96,19 +114,22 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     // Creates the temporary file for target; false, with the reason in
-    // *error, when the directory cannot take it.
+    // *error, when the directory cannot take it or the target may not be
+    // replaced (ReplaceableFileProblem).
     bool Open(const std::string& target, std::string* error);
     // The open temporary file, null before Open.
     FILE* File() const { return file; }
     // Closes the temporary file and renames it to the target (its mode that
-    // of a newly created file); false, with the reason, when a write failed
-    // on the way or the rename fails, and then nothing of it is left.
+    // of the file it replaces, else of a newly created file); false, with
+    // the reason, when a write failed on the way, the target may no longer
+    // be replaced or the rename fails, and then nothing of it is left.
     bool Commit(std::string* error);
 
 private:
     void Discard();
     FILE* file = nullptr;
     std::string target, temporary;
+    i32 signalSlot = -1;  // its place among the files a signal removes
 };
 
 // Why OpenRegularFile gave no stream.

@@ -5,11 +5,18 @@
 // pgn-extract's ECO lines) played by the engine.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "book/test_book.h"
@@ -113,6 +120,57 @@ TEST(BookTool, FaultyMovesCutTheirGameWithAWarning) {
     EXPECT_EQ(listings[3], "No moves from current pos in book\n");
     EXPECT_EQ(listings[4], "No moves from current pos in book\n");
     EXPECT_EQ(listings[5], "1 moves from current pos in book:\ne7e5 50% (not less than 1 game(s))\n");
+}
+
+// Hostile game files: a comment or variation left open swallows no game
+// after its own (the next game starts at the next tag line), and a word that
+// only starts like a move is quoted whole as no move, not as the move its
+// first letters would be. Each file ends with a sound game (1.b3) that must
+// reach the book.
+TEST(BookTool, HostilePgnInputsLoseNoLaterGame) {
+    const std::string after = "[Event \"after\"]\n[Result \"1-0\"]\n\n1. b3 e5 1-0\n";
+    const char NulInAMove[] = "[Event \"x\"]\n\n1. e4 e5 2. N\0f3 Nc6 *\n\n";
+    struct Case {
+        const char* label;
+        std::string games;    // put before the sound game
+        const char* warning;  // after "korvalent-book: h.pgn: ", "" for none
+        i32 gamesRead;       // with the sound game
+    };
+    const Case cases[] = {
+        {"open comment", "[Event \"x\"]\n\n1. e4 {a comment never closed\n2. Nf3 Nc6\n\n",
+         "game 1: comment '{' not closed; the game ends at the next tag line", 2},
+        {"open variation", "[Event \"x\"]\n\n1. e4 (1. d4 d5 (1... Nf6\n\n[Event \"y\"]\n\n1. c4 *\n\n",
+         "game 1: variation '(' not closed; the game ends at the next tag line", 3},
+        {"open comment after the result", "[Event \"x\"]\n\n1. e4 1-0 {\n\n",
+         "game 1: comment '{' not closed; the game ends at the next tag line", 2},
+        {"closed comment with a clock line", "[Event \"x\"]\n\n1. e4 {\n[%clk 0:05:00]} e5 *\n\n", "", 2},
+        {"annotations", "[Event \"x\"]\n\n1. e4! e5?! 2. Nf3$1 Nc6 3. Bb5+ *\n\n", "", 2},
+        {"no square", "[Event \"x\"]\n\n1. e9 e5 *\n\n",
+         "game 1: unreadable move 1.e9; the rest of the game is left out", 2},
+        {"NUL in a move", std::string(NulInAMove, sizeof NulInAMove - 1),
+         "game 1: unreadable move 2.N\\x00f3; the rest of the game is left out", 2},
+        {"no square for a knight", "[Event \"x\"]\n\n1. e4 e5 2. Ng9 *\n\n",
+         "game 1: unreadable move 2.Ng9; the rest of the game is left out", 2},
+        {"long word", "[Event \"x\"]\n\n1. e4 Nzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz *\n\n",
+         "game 1: unreadable move 1...Nzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...; the rest of the game is left out", 2},
+    };
+    ToolDirectory dir;
+    for (const Case& c : cases) {
+        dir.Put("h.pgn", c.games + after);
+        const ToolRun run = dir.Run({"from-pgn", "h.pgn", "-o", "Book.kvb"});
+        EXPECT_EQ(run.exitCode, 0) << c.label << ": " << run.err;
+        EXPECT_EQ(run.err, *c.warning ? "korvalent-book: h.pgn: " + std::string(c.warning) + "\n" : "") << c.label;
+        EXPECT_NE(run.out.find("from " + std::to_string(c.gamesRead) + " games"), std::string::npos)
+            << c.label << ": " << run.out;
+        const ToolRun show = dir.Run({"show", "Book.kvb"});
+        EXPECT_NE(show.out.find("\nb2b3 100%"), std::string::npos) << c.label << ": " << show.out;
+    }
+
+    // Left open to the end of the file, the last game's own moves stay.
+    dir.Put("h.pgn", after + "\n[Event \"x\"]\n\n1. d4 d5 {never closed");
+    const ToolRun run = dir.Run({"from-pgn", "h.pgn", "-o", "Book.kvb"});
+    EXPECT_EQ(run.err, "korvalent-book: h.pgn: game 2: comment '{' not closed by the end of the file\n");
+    EXPECT_NE(dir.Run({"show", "Book.kvb"}).out.find("\nd2d4 ?"), std::string::npos);
 }
 
 TEST(BookTool, BadInputAndBadUsage) {
@@ -296,6 +354,217 @@ TEST(BookTool, OutputThatIsAnInputIsRefused) {
         EXPECT_EQ(ReadTestFile(dir.path + "/other.pgn"), RoundTripPgn) << c.message;
         EXPECT_EQ(ReadTestFile(dir.path + "/book.bin"), polyglot) << c.message;
         EXPECT_EQ(dir.Files(), files) << c.message;
+    }
+}
+
+// A Polyglot book of one entry: e2e4 from the start position, whose key
+// (0x463B96181691FC9C) is the one published with the format.
+const std::string StartPolyglotEntry("\x46\x3B\x96\x18\x16\x91\xFC\x9C\x03\x1C\x00\x01\0\0\0\0", 16);
+
+// What -o names and must never be replaced: a device (as root, mknod makes
+// one, and /dev/null itself), a FIFO (the open would block, the rename would
+// put a file in its place), a directory, a read-only book, and the same
+// behind a link or a link loop. Each is refused at once with one line that
+// names it and says why, and is left exactly as it was.
+TEST(BookTool, HostileOutputsAreRefused) {
+    ToolDirectory dir;
+    dir.Put("games.pgn", RoundTripPgn);
+    const std::string oldBook = TestBookBytes(GoldenVersion1Book());
+    dir.Put("ro.kvb", oldBook);
+    chmod((dir.path + "/ro.kvb").c_str(), 0444);
+    ASSERT_EQ(mkfifo((dir.path + "/fifo.kvb").c_str(), 0644), 0);
+    mkdir((dir.path + "/folder").c_str(), 0755);
+    ASSERT_EQ(symlink("fifo.kvb", (dir.path + "/to-fifo.kvb").c_str()), 0);
+    ASSERT_EQ(symlink("ro.kvb", (dir.path + "/to-ro.kvb").c_str()), 0);
+    ASSERT_EQ(symlink("loop.kvb", (dir.path + "/loop.kvb").c_str()), 0);
+    // Only root makes device files (and a container may forbid even that).
+    const bool device =
+        geteuid() == 0 && mknod((dir.path + "/nulldev").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const auto identity = [](const std::string& path) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0) return std::string("missing");
+        return std::to_string(info.st_ino) + "/" + std::to_string(info.st_mode) + "/" +
+               std::to_string(info.st_rdev) + "/" + std::to_string(info.st_size);
+    };
+    const auto hiddenInDev = [] {
+        std::set<std::string> names;
+        for (const std::string& name : DirectoryNames("/dev"))
+            if (name.rfind(".null.", 0) == 0) names.insert(name);
+        return names;
+    };
+    const std::set<std::string> files = dir.Files();
+    const std::string devNull = identity("/dev/null");
+    const std::set<std::string> devHidden = hiddenInDev();
+
+    struct Case {
+        std::string output;
+        std::string message;
+        bool deviceFile;
+    };
+    const Case cases[] = {
+        {"nulldev", "nulldev: not a regular file", true},
+        {"fifo.kvb", "fifo.kvb: not a regular file", false},
+        // Only tried once a device and a FIFO of our own were refused: a
+        // tool that replaced them would replace the system's /dev/null too.
+        {"/dev/null", "/dev/null: not a regular file", false},
+        {"folder", "folder: not a regular file", false},
+        {"ro.kvb", "ro.kvb: read-only file", false},
+        {"to-fifo.kvb", "to-fifo.kvb (a link to fifo.kvb): not a regular file", false},
+        {"to-ro.kvb", "to-ro.kvb (a link to ro.kvb): read-only file", false},
+        {"loop.kvb", "loop.kvb: " + std::string(std::strerror(ELOOP)), false},
+    };
+    for (const Case& c : cases) {
+        if (c.deviceFile && !device) continue;
+        if (c.output == "/dev/null" && HasFailure()) continue;
+        for (const char* verb : {"from-pgn", "from-polyglot"}) {
+            const std::string input = std::string(verb) == "from-pgn" ? "games.pgn" : "book.bin";
+            if (input == "book.bin") dir.Put("book.bin", StartPolyglotEntry);
+            const std::string path = c.output[0] == '/' ? c.output : dir.path + "/" + c.output;
+            const std::string before = identity(path);
+            const ToolRun run = dir.Run({verb, input, "-o", c.output}, 30);
+            EXPECT_EQ(run.exitCode, 1) << verb << " " << c.output << (run.exitCode == 124 ? ": blocked" : "");
+            EXPECT_EQ(run.err, "korvalent-book: " + c.message + "; nothing written\n") << verb;
+            EXPECT_EQ(run.out, "") << verb << " " << c.output;
+            EXPECT_EQ(identity(path), before) << verb << " " << c.output;
+            if (input == "book.bin") unlink((dir.path + "/book.bin").c_str());
+        }
+    }
+    EXPECT_EQ(ReadTestFile(dir.path + "/ro.kvb"), oldBook);
+    EXPECT_EQ(dir.Files(), files);
+    EXPECT_EQ(identity("/dev/null"), devNull);
+    EXPECT_EQ(hiddenInDev(), devHidden);
+}
+
+// A book kept as a symbolic link (to a shared book, through a chain of
+// links, or to one not made yet) is written where the links lead, with the
+// mode it had; the links stay links, and no temporary file is left in
+// either directory.
+TEST(BookTool, OutputThroughALinkWritesWhereItLeads) {
+    ToolDirectory dir;
+    dir.Put("games.pgn", RoundTripPgn);
+    const std::string shared = dir.root + "/shared";
+    mkdir(shared.c_str(), 0755);
+    const std::string oldBook = TestBookBytes(GoldenVersion1Book());
+    ASSERT_TRUE(WriteTestFile(shared + "/Book.kvb", oldBook));
+    chmod((shared + "/Book.kvb").c_str(), 0640);
+    ASSERT_EQ(symlink("../shared/Book.kvb", (dir.path + "/Book.kvb").c_str()), 0);
+    ASSERT_EQ(symlink("Book.kvb", (dir.path + "/chain.kvb").c_str()), 0);
+    ASSERT_EQ(symlink((shared + "/new.kvb").c_str(), (dir.path + "/new.kvb").c_str()), 0);
+    const std::set<std::string> files = dir.Files();
+
+    const ToolRun alone = dir.Run({"from-pgn", "games.pgn", "-o", dir.root + "/alone.kvb"});
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    const std::string made = ReadTestFile(dir.root + "/alone.kvb");
+    ASSERT_NE(made, oldBook);
+
+    struct Case {
+        const char* output;
+        const char* written;  // in the shared directory
+    };
+    const Case cases[] = {{"Book.kvb", "Book.kvb"}, {"chain.kvb", "Book.kvb"}, {"new.kvb", "new.kvb"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteTestFile(shared + "/Book.kvb", oldBook));
+        const ToolRun run = dir.Run({"from-pgn", "games.pgn", "-o", c.output});
+        EXPECT_EQ(run.exitCode, 0) << c.output << ": " << run.err;
+        EXPECT_EQ(ReadTestFile(shared + "/" + c.written), made) << c.output;
+        EXPECT_EQ(dir.Files(), files) << c.output;
+        struct stat info;
+        for (const char* link : {"Book.kvb", "chain.kvb", "new.kvb"}) {
+            ASSERT_EQ(lstat((dir.path + "/" + link).c_str(), &info), 0);
+            EXPECT_TRUE(S_ISLNK(info.st_mode)) << c.output << ": " << link << " is no longer a link";
+        }
+        ASSERT_EQ(stat((shared + "/Book.kvb").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u) << c.output;
+    }
+    EXPECT_EQ(DirectoryNames(shared), (std::set<std::string>{"Book.kvb", "new.kvb"}));
+    EXPECT_EQ(EngineListings(dir.path + "/new.kvb", {"d2d4"})[0], "1 moves from current pos in book:\nd7d5 ?\n");
+}
+
+// Starts korvalent-book in dir as RunTool does, without waiting for it,
+// asked to stop itself once the new book is whole in its temporary file;
+// `ignored` (0 for none) is ignored as nohup ignores SIGHUP, and the other
+// signals the tool cleans up after have their default action.
+pid_t StartToolStoppingBeforeRename(const std::string& dir, const std::vector<std::string>& args,
+                                    int ignored) {
+    std::vector<std::string> words = {KORVALENT_BOOK_TOOL};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string out = dir + "/../tool.out", err = dir + "/../tool.err";
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        signal(signalNumber, signalNumber == ignored ? SIG_IGN : SIG_DFL);
+    setenv("KORVALENT_BOOK_STOP_BEFORE_RENAME", "1", 1);
+    if (chdir(dir.c_str()) != 0 || !freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+        _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// SIGINT, SIGTERM or SIGHUP while the new book sits in its temporary file
+// (the run holds there by itself, so the signal lands in that window on a
+// machine however loaded): the temporary file goes, the run ends by that
+// signal as it would have, and the old book stays as it was, also where the
+// book is written through a link into another directory. A signal the tool
+// was started to ignore stays ignored: that run goes on and replaces the book.
+TEST(BookTool, SignalWhileWritingLeavesNoTemporaryFile) {
+    ToolDirectory dir;
+    dir.Put("games.pgn", RoundTripPgn);
+    const std::string shared = dir.root + "/shared";
+    mkdir(shared.c_str(), 0755);
+    ASSERT_EQ(symlink("../shared/Book.kvb", (dir.path + "/link.kvb").c_str()), 0);
+    const std::string oldBook = TestBookBytes(GoldenVersion1Book());
+    const auto hidden = [](const std::string& where) {
+        std::set<std::string> names;
+        for (const std::string& name : DirectoryNames(where))
+            if (name[0] == '.') names.insert(name);
+        return names;
+    };
+
+    struct Case {
+        int signalNumber;
+        const char* output;
+        bool ignored;
+    };
+    const Case cases[] = {
+        {SIGINT, "Book.kvb", false},  {SIGTERM, "Book.kvb", false}, {SIGHUP, "Book.kvb", false},
+        {SIGTERM, "link.kvb", false}, {SIGHUP, "Book.kvb", true},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::string(strsignal(c.signalNumber)) + " -o " + c.output +
+                                  (c.ignored ? " (ignored)" : "");
+        const std::string book = std::string(c.output) == "link.kvb" ? shared + "/Book.kvb" : dir.path + "/Book.kvb";
+        const std::string bookDir = book.substr(0, book.rfind('/'));
+        ASSERT_TRUE(WriteTestFile(book, oldBook));
+        const std::set<std::string> files = dir.Files();
+        const pid_t pid = StartToolStoppingBeforeRename(dir.path, {"from-pgn", "games.pgn", "-o", c.output},
+                                                        c.ignored ? c.signalNumber : 0);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status)) << label << ": the run did not stop before the rename";
+        // The new book is there, under its temporary name.
+        const std::set<std::string> temporary = hidden(bookDir);
+        ASSERT_EQ(temporary.size(), 1u) << label;
+        EXPECT_EQ(temporary.begin()->rfind(".Book.kvb.", 0), 0u) << label;
+
+        kill(pid, c.signalNumber);
+        kill(pid, SIGCONT);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (c.ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << label << ": status " << status;
+            EXPECT_NE(ReadTestFile(book), oldBook) << label;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << label << ": status " << status;
+            EXPECT_EQ(ReadTestFile(book), oldBook) << label;
+        }
+        EXPECT_EQ(hidden(bookDir), std::set<std::string>()) << label;
+        EXPECT_EQ(dir.Files(), files) << label;
     }
 }
 

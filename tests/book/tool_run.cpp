@@ -44,7 +44,7 @@ std::string ToolDirectory::Put(const char* name, const std::string& bytes) const
     return path + "/" + name;
 }
 
-std::set<std::string> ToolDirectory::Files() const {
+std::set<std::string> DirectoryNames(const std::string& path) {
     std::set<std::string> names;
     if (DIR* dir = opendir(path.c_str())) {
         while (dirent* entry = readdir(dir)) names.insert(entry->d_name);
@@ -54,6 +54,8 @@ std::set<std::string> ToolDirectory::Files() const {
     names.erase("..");
     return names;
 }
+
+std::set<std::string> ToolDirectory::Files() const { return DirectoryNames(path); }
 
 size_t Lines(const std::string& text) {
     size_t lines = 0;

@@ -36,6 +36,9 @@ struct ToolDirectory {
     std::set<std::string> Files() const;
 };
 
+// The names in a directory, without "." and "..".
+std::set<std::string> DirectoryNames(const std::string& path);
+
 // Lines of text.
 size_t Lines(const std::string& text);
 
