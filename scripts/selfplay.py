@@ -912,11 +912,12 @@ def play_game(engines, white_role, opening, args, game_number):
                 engine.send("ponderhit")
                 ponder_hit = True
             else:
-                # A miss: the ponder search ends with a move nobody plays.
+                # A miss: the ponder search ends with a move nobody plays,
+                # and nothing may follow its bestmove.
                 engine.stop_search()
+                engine.sync()
                 pondering[side] = None
         if pondering[side] is None:
-            engine.sync()
             engine.send(opening.position_command(moves))
             engine.go(go_command([c - ((time.monotonic() - started) * 1000.0 if i == side else 0)
                                   for i, c in enumerate(clocks)], args.inc_ms, depth=args.depth))
@@ -989,6 +990,10 @@ def play_game(engines, white_role, opening, args, game_number):
                 engine.send(opening.position_command(moves + [ponder]))
                 engine.go(go_command(clocks, args.inc_ms, ponder=True))
                 pondering[side] = ponder
+        if pondering[side] is None:
+            # Nothing may follow the bestmove: checked now, while no clock
+            # runs, and not in the engine's next move.
+            engine.sync()
 
 
 # ---------------------------------------------------------------------------
