@@ -579,15 +579,11 @@ class TimeFigures:
         the time the engine did not count itself, or None."""
         own = account or {}
         lag = spent_ms - own["own_ms"] if account else None
-        figures = kernel or {}
-
-        def rounded(value):
-            return None if value is None else round(value, 1)
-        self.move_log.append([ply, round(spent_ms, 1), round(clock_ms, 1), int(ponder_hit)] +
-                             [own.get(key) for key in ("own_ms", "limit_ms", "nodes", "cpu_ms", "pause_ms",
-                                                       "long_pauses_ms")] +
-                             [rounded(lag)] + [rounded(figures.get(key)) for key in KERNEL_FIELDS] +
-                             [rounded(account_to_bestmove_ms)])
+        move = dict(own, **(kernel or {}))
+        move.update(ply=ply, spent_ms=spent_ms, clock_ms=clock_ms, ponder_hit=int(ponder_hit), lag_ms=lag,
+                    account_to_bestmove_ms=account_to_bestmove_ms)
+        self.move_log.append([round(move[key], 1) if isinstance(move.get(key), float) else move.get(key)
+                              for key in MOVE_LOG_FIELDS])
         if account:
             self.largest_past_limit_ms = max(self.largest_past_limit_ms, searched_past_limit_ms(
                 own["own_ms"], own["limit_ms"], own["pause_ms"], own["long_pauses_ms"]))
