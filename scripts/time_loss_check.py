@@ -6,22 +6,22 @@ and beside busy loops.
     scripts/time_loss_check.py check --engine build/korvalent64
     scripts/time_loss_check.py relay busy build/korvalent64 --at 2
 
-"relay MODE" is a UCI engine of its own to the harness (one process): it
-starts the engine named after it, passes every line both ways, and at the
-engine's --at-th bestmove holds the move 2.5 s: "busy" computes in its
-own process for 2.5 s of processor time, "sleep" sleeps in a blocking call, both before the engine's
-account line, and "late" passes the account on and waits between it and
-the bestmove line. "pass" holds nothing.
+"relay MODE ENGINE" is a UCI engine to the harness (one process) that
+starts ENGINE, passes every line both ways, and at ENGINE's --at-th
+bestmove holds the move 2.5 s: "busy" computes in its own process for
+2.5 s of processor time and "sleep" sleeps in a blocking call, both before
+the engine's account line; "late" passes the account on and waits between
+it and the bestmove line. "pass" holds nothing.
 
 "check" runs selfplay.py at 2 s + 0.1 s, once per mode with and once
 without --ponder, with the relay as engine A and the plain engine as B:
 each run must end with exit code 1 and engine A lost on time, put down to
 the engine. The relay holds its second move, when its clock is at most
 2.1 s: the hold alone overruns it, however long the machine makes the
-relay wait besides. Then two ponder games of the plain engine beside a busy loop
-on every processor must pass, and scripts/time_report.py must read their
-log. Exit code 0 when every run did as it must, 1
-otherwise, 2 on bad usage.
+relay wait besides. Then two ponder games of the plain engine beside a
+busy loop on every processor must pass, and scripts/time_report.py must
+read their log. Exit code 0 when every run did as it must, 1 otherwise, 2
+on bad usage.
 """
 
 import argparse
@@ -33,8 +33,9 @@ import sys
 import tempfile
 import time
 
+from move_times import ACCOUNT_PREFIX
+
 HOLD_SECONDS = 2.5
-ACCOUNT_PREFIX = b"info string time "
 
 
 def hold(mode):
@@ -60,14 +61,18 @@ def relay(mode, at, engine_argv):
         while data:
             data = data[os.write(to_gui, data):]
 
+    sources = [from_gui, from_engine]
     while True:
-        ready, _, _ = select.select([from_gui, from_engine], [], [])
+        ready, _, _ = select.select(sources, [], [])
         if from_gui in ready:
             data = os.read(from_gui, 65536)
-            if not data:
+            if data:
+                engine.stdin.write(data)
+            else:
+                # The GUI's input ended: so does the engine's, and its last
+                # lines are still passed on.
                 engine.stdin.close()
-                break
-            engine.stdin.write(data)
+                sources.remove(from_gui)
         if from_engine in ready:
             data = os.read(from_engine, 65536)
             if not data:
@@ -76,7 +81,7 @@ def relay(mode, at, engine_argv):
             while b"\n" in pending:
                 line, pending = pending.split(b"\n", 1)
                 line += b"\n"
-                if line.startswith(ACCOUNT_PREFIX):
+                if line.startswith(ACCOUNT_PREFIX.encode()):
                     held_account = line
                     continue
                 if line.startswith(b"bestmove"):
@@ -109,7 +114,10 @@ def check(engine):
             runs.append(("%s%s" % (mode, ", pondering" if ponder else ""), run_selfplay(here, options)))
     for name, process in runs:
         output, _ = process.communicate()
-        lost = [line for line in output.splitlines() if line.startswith("engine A lost on time")]
+        # On a very busy machine the hold may outlast the clock by the
+        # harness's 10 s of patience: the move counts as hung, lost as well.
+        lost = [line for line in output.splitlines()
+                if line.startswith("engine A lost on time") or line.startswith("engine A hung:")]
         fault = process.returncode == 1 and len(lost) == 1 and "not a fault" not in lost[0] \
             and "FAIL" not in output
         print("%s a move held %.1f s (%s): %s" % ("ok  " if fault else "FAIL", HOLD_SECONDS, name,
