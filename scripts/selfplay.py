@@ -45,40 +45,43 @@ position (the book gives the variety) unless --openings names a file:
         --book Book.kvb --variety 30 --pgn games.pgn
 
 A move's clock runs from the moment the opponent's move is known (before a
-"stop" that ends a missed ponder search, or at "ponderhit") to its bestmove,
-as in a GUI. A side whose clock runs out loses the game, and the run goes on
-with the next game. For each engine the final table gives: time losses; the
-lowest clock left after a move (before the increment); the largest share of
-its clock that a single move took (the clock it had when it started to
-think; Korvalent's hard limit is at most half its usable clock, so a share
-above 0.5 is an overrun) and the largest overrun past half the clock in ms;
-the lag, the time a move took on the GUI's clock beyond the time the engine
-counted itself (pipes, scheduling, a "stop" that ended a missed ponder
-search): from Korvalent's own account of the move, the "info string time
-..." line before its bestmove, which counts from the go or the ponderhit,
-so ponder hits are in (the script switches UCI's debug mode on for it);
-for another engine from its last "info ... time",
-moves after a ponderhit left out. The account also gives the time the
-engine searched past what was left of its hard limit, its pauses between
-two looks at the clock left out ("own time past its limit"): the longest,
-or all of 50 ms or more when they add up to more. The slowest answer to
-"stop" and "isready" close the table.
-
-A move that loses on time is a fault of the engine, unless its account
-shows it lost only to time in which it searched nothing: no node searched
-after a look that found its hard limit passed, no more than 100 ms past
-that limit outside its pauses, and the move in time without them and the
-time outside the engine's count. Such a loss is a stall of the machine:
-it is printed and counted ("losses to stalls outside it"), and the game is
-lost, but the run does not fail for it. Above it stand W/D/L, the score and the Elo
+"stop" that ends a missed ponder search, or at "ponderhit") to the moment
+the script has read its bestmove, as in a GUI. A side whose clock runs out
+loses the game, and the run goes on with the next game. For each engine the
+final table gives: time losses; losses the machine excuses (below); the
+longest hold-up by the machine in a move; the time past its limit by its
+own account; the lowest clock left after a move (before the increment); the
+largest share of its clock that a single move took (the clock it had when
+it started to think; Korvalent's hard limit is at most half its usable
+clock, so a share above 0.5 is an overrun) and the largest overrun past
+half the clock in ms; the lag, the time a move took on the script's clock
+beyond the time the engine counted itself: from Korvalent's own account of
+the move, the "info string time ..." line before its bestmove, which counts
+from the go or the ponderhit, so ponder hits are in (the script switches
+UCI's debug mode on for it); for another engine from its last "info ...
+time", moves after a ponderhit left out. The slowest answer to "stop" and
+"isready" close the table. Above it stand W/D/L, the score and the Elo
 difference of A against B with its 95 % error bar, and the machine's load.
-A search that gives no bestmove 10 s after its clock ran out, or after
+
+A time loss is judged on the kernel's evidence alone
+(scripts/move_times.py). At the start of the move's clock and when its
+bestmove has been read, the script reads the schedstat of every thread of
+the engine's process and of the processes it started, of its own process,
+and the steal time of every processor. The loss is excused (printed,
+counted among the losses the machine excuses, the game lost, but the run
+does not fail for it) when the engine's run-queue wait (its longest of one
+thread), the script's own run-queue wait and the largest steal of one
+processor add up to at least the time by which the move was over. The
+engine's processor time, its sleep in calls of its own and any delay
+between its account and its bestmove are its own: they are never excused.
+Where the kernel gives no schedstat, no loss is excused. The engine's
+account is printed with the loss, as a report only. A search that gives no bestmove 10 s after its clock ran out, or after
 "stop", counts as a time loss (or an unanswered stop) and its process is
 replaced.
 
 --log FILE appends one JSON line per finished game, with each engine's
-moves and their accounts (TimeFigures.MOVE_LOG_FIELDS); --resume first reads
-that file and plays only the games it lacks. Exit code 0 when every game was
+moves, their accounts and the kernel's figures (move_times.MOVE_LOG_FIELDS);
+--resume first reads that file and plays only the games it lacks. Exit code 0 when every game was
 played without a fault; 1 on an illegal move, a dead engine, a time loss or
 an unanswered stop of the engine under test (engine A, and engine B when it
 is the same program), or a bad openings file; 2 on bad usage.
@@ -97,6 +100,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+from move_times import (ACCOUNT_PREFIX, KERNEL_FIELDS, MOVE_LOG_FIELDS, KernelReading, kernel_excuse_ms,
+                        kernel_figures, loss_excused, parse_account, searched_past_limit_ms)
 
 # ---------------------------------------------------------------------------
 # A small legal-move generator: a 64-square list, a1 = 0, h8 = 63; white
@@ -488,40 +494,38 @@ def selftest():
         got = Position(fen).san(move)
         print("%s san %s = %s (expected %s)" % ("ok  " if got == expected else "FAIL", move, got, expected))
         ok = ok and got == expected
-    # The engine's account of a move, and what a time loss is put down to.
-    line = ("info string time 1107 ms since ponderhit, hard limit left 0 ms, nodes 2000, nodes past the "
-            "limit 0, cpu 3 ms, longest pause between clock looks 1090 ms, pauses of 50 ms or more 1150 ms in all")
-    expected = {"own_ms": 1107, "since": "ponderhit", "limit_ms": 0, "nodes": 2000, "nodes_past_limit": 0,
-                "cpu_ms": 3, "pause_ms": 1090, "long_pauses_ms": 1150}
+    # The engine's account of a move, read as a report.
+    line = ("info string time 1107 ms since ponderhit, hard limit left 0 ms, nodes 1650412, cpu 1089 ms, "
+            "longest pause between clock looks 12 ms, pauses of 50 ms or more 0 ms in all")
+    expected = {"own_ms": 1107, "since": "ponderhit", "limit_ms": 0, "nodes": 1650412, "cpu_ms": 1089,
+                "pause_ms": 12, "long_pauses_ms": 0}
     got = parse_account(line)
     print("%s account line read" % ("ok  " if got == expected else "FAIL"))
     ok = ok and got == expected
-    unlimited = parse_account("info string time 5 ms since go, no time limit, nodes 9, nodes past the limit 0, "
-                              "cpu 5 ms, longest pause between clock looks 1 ms")
+    unlimited = parse_account("info string time 5 ms since go, no time limit, nodes 7121, cpu 5 ms, "
+                              "longest pause between clock looks 1 ms")
     ok = ok and unlimited is not None and unlimited["limit_ms"] is None
     ok = ok and parse_account("info string time is short") is None
 
-    def account(own, limit, past, pause, long_pauses=0):
-        return {"own_ms": own, "since": "go", "limit_ms": limit, "nodes": 1000, "nodes_past_limit": past,
-                "cpu_ms": 0, "pause_ms": pause, "long_pauses_ms": long_pauses}
+    # What a time loss is put down to: the kernel's figures of the move, ms.
+    def kernel(cpu, wait, asleep, harness_wait=0.4, steal=0.0):
+        return {"engine_cpu_ms": cpu, "engine_wait_ms": wait, "engine_asleep_ms": asleep, "engine_sleeps": 3,
+                "harness_wait_ms": harness_wait, "steal_ms": steal}
     loss_cases = [
-        # (account, spent ms, clock ms, a stall outside the engine?)
-        (account(1100, 320, 0, 800), 1107, 806, True),     # frozen 800 ms between two looks
-        (account(1100, 320, 0, 30), 1107, 806, False),     # searched 780 ms past its limit
-        (account(1100, 320, 0, 400, 800), 1107, 806, True),  # frozen twice, 400 ms each
-        (account(1100, 320, 0, 400, 400), 1107, 806, False),  # one freeze, and 380 ms past the limit
-        (account(1100, 320, 40000, 800), 1107, 806, False),  # went on searching after the limit
-        (account(300, 320, 0, 10), 1107, 806, True),       # the time went before the go was read
-        (account(900, 1000, 0, 10), 1107, 806, False),     # a limit beyond the clock
-        (None, 1107, 806, False),                          # no account: a fault as before
-        ({"own_ms": 1100, "since": "go", "limit_ms": None, "nodes": 0, "nodes_past_limit": 0, "cpu_ms": 0,
-          "pause_ms": 900}, 1107, 806, False),             # an untimed search
+        # (kernel figures, ms over the clock, excused?, what happened)
+        (kernel(612, 930, 4), 880, True, "the engine runnable, waiting 930 ms for a processor"),
+        (kernel(3150, 21, 6), 880, False, "a busy loop in the engine: its own processor time"),
+        (kernel(640, 18, 2510), 880, False, "the engine asleep in a call of its own"),
+        (kernel(655, 12, 2504, 1.1), 880, False, "a bestmove held back after the account"),
+        (kernel(700, 300, 8, 420), 690, True, "the engine and then the harness kept waiting"),
+        (kernel(690, 250, 5, 1.0, 660), 880, True, "the machine stolen from"),
+        (kernel(690, 400, 5, 1.0, 100), 880, False, "held up, but for less than the overrun"),
+        (None, 880, False, "no schedstat: no evidence"),
     ]
-    for case_account, spent, clock, stall in loss_cases:
-        got = stall_outside_engine(case_account, spent, clock)
-        print("%s loss of %d of %d ms put down to %s" % ("ok  " if got == stall else "FAIL", spent, clock,
-                                                         "a stall" if got else "the engine"))
-        ok = ok and got == stall
+    for figures, over, excused, what in loss_cases:
+        got = loss_excused(figures, over)
+        print("%s %s: %s" % ("ok  " if got == excused else "FAIL", what, "excused" if got else "a fault"))
+        ok = ok and got == excused
     # Every built-in opening is legal and leads to a position of its own.
     seen = set()
     for line in OPENINGS:
@@ -546,15 +550,18 @@ class TimeFigures:
     def __init__(self):
         self.moves = 0
         self.time_losses = 0
-        # Lost on time to a stall outside the engine: a move in which, by
-        # its own account, the engine kept its limit and the time went in a
-        # pause in which it searched nothing. Reported, not a fault.
-        self.stall_losses = 0
-        # Largest time (ms) an engine's own account shows it searching
-        # beyond what was left of its hard limit, its longest pause left out.
+        # Lost on time, but the kernel shows the engine's processes and the
+        # harness waiting for a processor, or the processors stolen from,
+        # for at least the time the move was over. Reported, not a fault.
+        self.excused_losses = 0
+        # Largest time (ms) an engine's own account shows it going on beyond
+        # what was left of its hard limit, its pauses left out.
         self.largest_past_limit_ms = 0.0
+        # Largest time (ms) a move was held up by the machine, on the
+        # kernel's evidence (run-queue waits and steal).
+        self.largest_held_up_ms = 0.0
         # One entry per move of this game (not summed over a run), for the
-        # log: MOVE_LOG_FIELDS.
+        # log: move_times.MOVE_LOG_FIELDS.
         self.move_log = []
         self.hung_stops = 0
         self.lowest_clock_ms = None
@@ -566,16 +573,23 @@ class TimeFigures:
         self.slowest_stop_ms = 0.0
         self.lags_ms = []
 
-    def note_account(self, ply, spent_ms, clock_ms, ponder_hit, account):
+    def note_account(self, ply, spent_ms, clock_ms, ponder_hit, account, kernel, account_to_bestmove_ms):
         """Logs a move with the engine's own account (None when it gives
-        none) and returns the time it did not count itself, or None."""
+        none) and the kernel's figures (None without schedstat); returns
+        the time the engine did not count itself, or None."""
         own = account or {}
         lag = spent_ms - own["own_ms"] if account else None
-        self.move_log.append([ply, round(spent_ms, 1), round(clock_ms, 1), int(ponder_hit)] +
-                             [own.get(key) for key in ("own_ms", "limit_ms", "nodes", "nodes_past_limit",
-                                                       "cpu_ms", "pause_ms")] +
-                             [None if lag is None else round(lag, 1), own.get("long_pauses_ms")])
-        self.largest_past_limit_ms = max(self.largest_past_limit_ms, searched_past_limit_ms(account))
+        move = dict(own, **(kernel or {}))
+        move.update(ply=ply, spent_ms=spent_ms, clock_ms=clock_ms, ponder_hit=int(ponder_hit), lag_ms=lag,
+                    account_to_bestmove_ms=account_to_bestmove_ms)
+        self.move_log.append([round(move[key], 1) if isinstance(move.get(key), float) else move.get(key)
+                              for key in MOVE_LOG_FIELDS])
+        if account:
+            self.largest_past_limit_ms = max(self.largest_past_limit_ms, searched_past_limit_ms(
+                own["own_ms"], own["limit_ms"], own["pause_ms"], own["long_pauses_ms"]))
+        held_up = kernel_excuse_ms(kernel)
+        if held_up is not None:
+            self.largest_held_up_ms = max(self.largest_held_up_ms, held_up)
         return lag
 
     def note_move(self, spent_ms, clock_ms, where):
@@ -597,8 +611,9 @@ class TimeFigures:
     def merge(self, other):
         self.moves += other.moves
         self.time_losses += other.time_losses
-        self.stall_losses += other.stall_losses
+        self.excused_losses += other.excused_losses
         self.largest_past_limit_ms = max(self.largest_past_limit_ms, other.largest_past_limit_ms)
+        self.largest_held_up_ms = max(self.largest_held_up_ms, other.largest_held_up_ms)
         self.hung_stops += other.hung_stops
         if other.lowest_clock_ms is not None and (self.lowest_clock_ms is None
                                                    or other.lowest_clock_ms < self.lowest_clock_ms):
@@ -610,10 +625,6 @@ class TimeFigures:
         self.slowest_stop_ms = max(self.slowest_stop_ms, other.slowest_stop_ms)
         self.lags_ms.extend(other.lags_ms)
 
-    # The fields of a move_log entry.
-    MOVE_LOG_FIELDS = ("ply", "spent_ms", "clock_ms", "ponder_hit", "own_ms", "limit_ms", "nodes",
-                       "nodes_past_limit", "cpu_ms", "pause_ms", "lag_ms", "long_pauses_ms")
-
     def to_json(self):
         figures = dict(self.__dict__)
         figures["lags_ms"] = [round(lag, 1) for lag in self.lags_ms]
@@ -624,77 +635,6 @@ class TimeFigures:
         figures = cls()
         figures.__dict__.update(data)
         return figures
-
-
-# Korvalent's own account of a move's time, the line before its bestmove:
-#   info string time 152 ms since go, hard limit left 888 ms, nodes 221607,
-#   nodes past the limit 0, cpu 152 ms, longest pause between clock looks 2 ms,
-#   pauses of 50 ms or more 0 ms in all
-# ("no time limit" in place of the limit for a search without one).
-ACCOUNT_PREFIX = "info string time "
-
-# Time (ms) an engine may take past its limit outside its pauses:
-# the end of the search, the final report and the bestmove line.
-ACCOUNT_SLACK_MS = 100
-
-
-def parse_account(text):
-    """The figures of an account line as a dict, or None for another line:
-    own_ms, since ("go" or "ponderhit"), limit_ms (None without a limit),
-    nodes, nodes_past_limit, cpu_ms, pause_ms (the longest) and
-    long_pauses_ms (all long ones added up; 0 when not given)."""
-    if not text.startswith(ACCOUNT_PREFIX):
-        return None
-    account = {"limit_ms": None, "long_pauses_ms": 0}
-    try:
-        for part in text[len(ACCOUNT_PREFIX) - len("time "):].split(","):
-            words = part.split()
-            if words[0] == "time":
-                account["own_ms"], account["since"] = int(words[1]), words[-1]
-            elif words[:3] == ["hard", "limit", "left"]:
-                account["limit_ms"] = int(words[3])
-            elif words[:4] == ["nodes", "past", "the", "limit"]:
-                account["nodes_past_limit"] = int(words[4])
-            elif words[0] == "nodes":
-                account["nodes"] = int(words[1])
-            elif words[0] == "cpu":
-                account["cpu_ms"] = int(words[1])
-            elif words[:2] == ["longest", "pause"]:
-                account["pause_ms"] = int(words[-2])
-            elif words[:1] == ["pauses"]:
-                account["long_pauses_ms"] = int(words[-4])
-    except (IndexError, ValueError):
-        return None
-    needed = ("own_ms", "since", "nodes", "nodes_past_limit", "cpu_ms", "pause_ms")
-    return account if all(key in account for key in needed) else None
-
-
-def paused_ms(account):
-    """The time of a move in which the engine looked at no clock: its
-    longest pause, or its long pauses added up when they are more."""
-    return max(account["pause_ms"], account.get("long_pauses_ms", 0))
-
-
-def searched_past_limit_ms(account):
-    """How far the engine searched beyond what was left of its hard limit,
-    its pauses left out (ms, 0 or more)."""
-    if account is None or account["limit_ms"] is None:
-        return 0.0
-    return max(0.0, account["own_ms"] - paused_ms(account) - account["limit_ms"])
-
-
-def stall_outside_engine(account, spent_ms, clock_ms):
-    """True when a move that lost on time lost only to time in which the
-    engine searched nothing: by its own account it searched no node past
-    its limit and kept the limit but for its pauses, and the move was in
-    time without them and the time before its clock started and after its
-    bestmove (pipes, scheduling)."""
-    if account is None or account["limit_ms"] is None or account["nodes_past_limit"] > 0:
-        return False
-    if searched_past_limit_ms(account) > ACCOUNT_SLACK_MS:
-        return False
-    searching_ms = account["own_ms"] - paused_ms(account)
-    return searching_ms <= clock_ms
 
 
 # ---------------------------------------------------------------------------
@@ -748,6 +688,7 @@ class Engine:
         self.log = []
         self.last_time_ms = None  # "time" of the last info line since the last go
         self.account = None  # the engine's own account of its last move's time
+        self.account_at = None  # when the harness read it
 
     def send(self, line):
         self.log.append("> " + line)
@@ -775,6 +716,7 @@ class Engine:
         del self.log[:-200]
         if text.startswith(ACCOUNT_PREFIX):
             self.account = parse_account(text)
+            self.account_at = time.monotonic()
         elif text.startswith("info "):
             words = text.split()
             if "time" in words[:-1]:
@@ -809,6 +751,7 @@ class Engine:
     def go(self, command):
         self.last_time_ms = None
         self.account = None
+        self.account_at = None
         self.send(command)
 
     def stop_search(self):
@@ -957,6 +900,7 @@ def play_game(engines, white_role, opening, args, game_number):
         # The clock runs from the opponent's move on, through a "stop" that
         # ends a missed ponder search.
         started = time.monotonic()
+        at_start = KernelReading(engine.process.pid)
         clock_at_start = clocks[side]
         ponder_hit = False
         if pondering[side] is not None:
@@ -964,11 +908,12 @@ def play_game(engines, white_role, opening, args, game_number):
                 engine.send("ponderhit")
                 ponder_hit = True
             else:
-                # A miss: the ponder search ends with a move nobody plays.
+                # A miss: the ponder search ends with a move nobody plays,
+                # and nothing may follow its bestmove.
                 engine.stop_search()
+                engine.sync()
                 pondering[side] = None
         if pondering[side] is None:
-            engine.sync()
             engine.send(opening.position_command(moves))
             engine.go(go_command([c - ((time.monotonic() - started) * 1000.0 if i == side else 0)
                                   for i, c in enumerate(clocks)], args.inc_ms, depth=args.depth))
@@ -976,6 +921,7 @@ def play_game(engines, white_role, opening, args, game_number):
         where = "game %d ply %d" % (game_number, len(moves) + 1)
         line = engine.wait_for_bestmove(max(clocks[side], 0) / 1000.0 + 10)
         spent_ms = (time.monotonic() - started) * 1000.0
+        kernel = kernel_figures(at_start, KernelReading(engine.process.pid))
         if line is None:
             # Lost on time long ago: a search that "stop" cannot end either
             # needs a new process.
@@ -995,25 +941,36 @@ def play_game(engines, white_role, opening, args, game_number):
         # (from the go or the ponderhit), else from its last info line,
         # which only counts from this move's go.
         account = engine.account
-        lag = engine.figures.note_account(len(moves) + 1, spent_ms, clock_at_start, ponder_hit, account)
+        account_to_bestmove_ms = (started + spent_ms / 1000.0 - engine.account_at) * 1000.0 \
+            if engine.account_at else None
+        lag = engine.figures.note_account(len(moves) + 1, spent_ms, clock_at_start, ponder_hit, account, kernel,
+                                          account_to_bestmove_ms)
         if lag is None and not ponder_hit and engine.last_time_ms is not None:
             lag = spent_ms - engine.last_time_ms
         if lag is not None:
             engine.figures.lags_ms.append(lag)
         clocks[side] -= spent_ms
         if clocks[side] < 0:
+            over_ms = -clocks[side]
             text = "%s lost on time (%.0f ms over, the move took %.0f of %.0f ms) in %s" % (
-                engine.name, -clocks[side], spent_ms, clock_at_start, where)
+                engine.name, over_ms, spent_ms, clock_at_start, where)
+            if kernel:
+                text += "; the kernel: engine cpu %.0f ms, run-queue wait %.0f ms, asleep %.0f ms (%d sleeps), " \
+                        "harness run-queue wait %.0f ms, steal %.0f ms" % tuple(
+                            kernel[key] for key in KERNEL_FIELDS)
+            else:
+                text += "; no schedstat of the kernel"
             if account:
-                text += "; its account: %d ms since %s, limit left %s ms, nodes %d (%d past the limit), " \
-                        "cpu %d ms, longest pause %d ms, long pauses %d ms in all" % (
+                text += "; its own account: %d ms since %s, limit left %s ms, nodes %d, cpu %d ms, " \
+                        "longest pause %d ms, long pauses %d ms in all" % (
                             account["own_ms"], account["since"], account["limit_ms"], account["nodes"],
-                            account["nodes_past_limit"], account["cpu_ms"], account["pause_ms"],
-                            account["long_pauses_ms"])
-            if stall_outside_engine(account, spent_ms, clock_at_start):
-                engine.figures.stall_losses += 1
-                print(text + ": a stall outside the engine, which kept its limit and searched nothing "
-                      "in the lost time (reported, not a fault)", flush=True)
+                            account["cpu_ms"], account["pause_ms"], account["long_pauses_ms"])
+            if account_to_bestmove_ms is not None:
+                text += "; bestmove %.0f ms after the account" % account_to_bestmove_ms
+            if loss_excused(kernel, over_ms):
+                engine.figures.excused_losses += 1
+                print(text + ": the machine held the move up for %.0f ms, no less than it was over "
+                      "(reported, not a fault)" % kernel_excuse_ms(kernel), flush=True)
             else:
                 engine.figures.time_losses += 1
                 print(text, flush=True)
@@ -1029,6 +986,10 @@ def play_game(engines, white_role, opening, args, game_number):
                 engine.send(opening.position_command(moves + [ponder]))
                 engine.go(go_command(clocks, args.inc_ms, ponder=True))
                 pondering[side] = ponder
+        if pondering[side] is None:
+            # Nothing may follow the bestmove: checked now, while no clock
+            # runs, and not in the engine's next move.
+            engine.sync()
 
 
 # ---------------------------------------------------------------------------
@@ -1154,7 +1115,8 @@ def print_summary(totals, args, loads, started):
     rows = [
         ("moves", lambda f: "%d" % f.moves),
         ("time losses", lambda f: "%d" % f.time_losses),
-        ("losses to stalls outside it", lambda f: "%d" % f.stall_losses),
+        ("losses the machine excuses", lambda f: "%d" % f.excused_losses),
+        ("machine hold-up largest, ms", lambda f: "%.0f" % f.largest_held_up_ms),
         ("own time past its limit, ms", lambda f: "%.0f" % f.largest_past_limit_ms),
         ("lowest clock left, ms", lowest),
         ("largest share of the clock", lambda f: "%.3f" % f.largest_share),

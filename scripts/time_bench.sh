@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Time keeping under load, a benchmark rather than a test: ponder games at
 # 2 s + 0.1 s while busy loops hold the machine at about two and a half
-# times its cores. Passes when no engine loses on time (a stall of the
-# machine that the engine's own account clears is reported but still
-# counts here) and no move takes more than 0.6 of the clock it had.
+# times its cores. Passes when no engine loses on time (a loss that the
+# kernel's evidence excuses is reported but still counts here) and no move
+# takes more than 0.6 of the clock it had.
+#
+# For every move the log holds the kernel's figures from the go or the
+# ponderhit to the bestmove (scripts/move_times.py): the engine's processor
+# time, its run-queue wait and the time its busiest thread was asleep, the
+# harness's run-queue wait and steal. At the end every stall is listed: a
+# move whose time on the harness's clock exceeds the engine's processor
+# time by 100 ms or more, with what the kernel puts the difference down to.
 #
 #   scripts/time_bench.sh [ENGINE] [GAMES] [AT_A_TIME] [BUSY_LOOPS] [LOG]
 #
@@ -35,22 +42,38 @@ python3 "$root/scripts/selfplay.py" --engine "$engine" --games "$games" --concur
 stop_loops
 busy=()
 
-# Every move's share of its clock, and every time loss, from the log.
-python3 - "$log" "$limit_share" <<'EOF' || status=1
+python3 "$root/scripts/time_report.py" "$log" --top 5 || status=1
+
+# Every move's share of its clock, every time loss and every stall, from the log.
+PYTHONPATH="$root/scripts" python3 - "$log" "$limit_share" <<'EOF' || status=1
 import json, sys
+from move_times import move_of
 path, limit = sys.argv[1], float(sys.argv[2])
-worst, losses, stalls = (0.0, ""), 0, 0
+STALL_MS = 100
+worst, losses, stalls, moves = (0.0, ""), 0, 0, 0
+held = []
 for line in open(path):
     record = json.loads(line)
     for role, figures in record["figures"].items():
         losses += figures.get("time_losses", 0)
-        stalls += figures.get("stall_losses", 0)
+        stalls += figures.get("excused_losses", 0)
         for entry in figures.get("move_log", []):
-            ply, spent, clock = entry[0], entry[1], entry[2]
-            if clock > 0 and spent / clock > worst[0]:
-                worst = (spent / clock, "game %d ply %d, engine %s: %.0f of %.0f ms" % (
-                    record["game"], ply, role, spent, clock))
-print("time_bench: largest share of the clock %.3f (%s); time losses %d, to stalls %d" % (
+            m = move_of(entry)
+            moves += 1
+            where = "game %d ply %d, engine %s" % (record["game"], m["ply"], role)
+            if m["clock_ms"] > 0 and m["spent_ms"] / m["clock_ms"] > worst[0]:
+                worst = (m["spent_ms"] / m["clock_ms"], "%s: %.0f of %.0f ms" % (where, m["spent_ms"], m["clock_ms"]))
+            if m["engine_cpu_ms"] is not None and m["spent_ms"] - m["engine_cpu_ms"] >= STALL_MS:
+                held.append((m["spent_ms"] - m["engine_cpu_ms"], where, m))
+print("time_bench: %d moves; %d of them spent %d ms or more beyond the engine's processor time:" % (
+    moves, len(held), STALL_MS))
+print("  beyond  spent    cpu engine-wait asleep sleeps harness-wait steal account-to-bestmove  where")
+for beyond, where, m in sorted(held, key=lambda h: h[0], reverse=True):
+    print("  %6.0f %6.0f %6.0f %11.0f %6.0f %6d %12.0f %5.0f %19s  %s" % (
+        beyond, m["spent_ms"], m["engine_cpu_ms"], m["engine_wait_ms"], m["engine_asleep_ms"],
+        m["engine_sleeps"], m["harness_wait_ms"], m["steal_ms"],
+        "-" if m["account_to_bestmove_ms"] is None else "%.0f" % m["account_to_bestmove_ms"], where))
+print("time_bench: largest share of the clock %.3f (%s); time losses %d, excused by the kernel %d" % (
     worst[0], worst[1] or "-", losses, stalls))
 sys.exit(0 if worst[0] <= limit and losses == 0 and stalls == 0 else 1)
 EOF

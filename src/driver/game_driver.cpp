@@ -12,13 +12,13 @@
 #include "board/move_text.h"
 #include "book/book.h"
 #include "book/learning.h"
+#include "driver/move_account_output.h"
 #include "driver/new_game.h"
 #include "driver/position_learning.h"
 #include "driver/score_history.h"
 #include "driver/search_input.h"
 #include "driver/search_output.h"
 #include "platform/input_reader.h"
-#include "search/move_time_account.h"
 #include "search/repetition.h"
 #include "search/root_moves.h"
 #include "search/root_search.h"
@@ -137,18 +137,33 @@ void ReportHeldResult(i32 result) {
 }
 
 // A clear result of the engine's own search teaches the book, once per game.
-void LearnBookFromScore() {
-    if (BookFileHandle == nullptr || !UseBookLearning || BookMovePlayed || BookLearnedThisGame)
-        return;
-    if (std::abs(RootScore[0]) <= BookLearningBound) return;
-    LearnBookFromGame(RootScore[0] < 0 ? 0 : 1);
+bool BookLearningDue() {
+    return BookFileHandle != nullptr && UseBookLearning && !BookMovePlayed && !BookLearnedThisGame &&
+           std::abs(RootScore[0]) > BookLearningBound;
+}
+
+// Work that follows the engine's move, once the interface has it: the book
+// learns from a clear score (from the position the move was made in), and
+// the position learning looks at the fall of the score. A ponder search
+// that "stop" ended was no search of the engine's own position: nothing is
+// learnt from it.
+void LearnAfterMove(Move best) {
+    if (PonderStopped) return;
+    if (BookLearningDue()) {
+        // The book credits the moves of the side to move in the position
+        // searched: the engine's move is taken back meanwhile.
+        if (!PonderSearch) UnmakeMove();
+        LearnBookFromGame(RootScore[0] < 0 ? 0 : 1);
+        if (!PonderSearch) MakeMove(best, 1);
+    }
+    if (UseLearning) MaybeLearnPosition();
 }
 
 // Plays the best move (not after a UCI ponder search) and prints it in the
-// protocol in force. A ponder search that "stop" ended was no search of the
-// engine's own position: nothing is learnt from it. Outside UCI the engine
-// may resign instead: that ends the game, the move is not sent and is taken
-// back from the board (the interface's board never had it).
+// protocol in force. The move line is flushed before any file is written:
+// the opponent's clock runs until the interface reads it. Outside UCI the
+// engine may resign instead: that ends the game, the move is not sent and
+// is taken back from the board (the interface's board never had it).
 void PlayBestMove() {
     const Move best = MoveStack[0].move;
     if (!PonderSearch) {
@@ -172,12 +187,12 @@ void PlayBestMove() {
         std::printf("resign\n");
     else if (!UciMode)
         std::printf("move %s\n", MoveToText(best));
-    if (UseLearning && !PonderStopped) MaybeLearnPosition();
+    std::fflush(stdout);
+    LearnAfterMove(best);
     if (resigned) {
         UnmakeMove();
         GameOverAnnounced = 1;
     }
-    std::fflush(stdout);
 }
 
 // The position after the expected reply is a finished game: nothing to
@@ -366,7 +381,6 @@ void ThinkAndMove() {
             }
             break;
         }
-        if (!PonderStopped) LearnBookFromScore();
         PlayBestMove();
 
         // Lines held during the search run first: they are meant for the

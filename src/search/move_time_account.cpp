@@ -1,8 +1,6 @@
 #include "search/move_time_account.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 
 #include "platform/platform.h"
 #include "search/search_limits.h"
@@ -16,13 +14,7 @@ u64 AccountStartNodes = 0;
 bool AccountFromPonderHit = false;
 i64 LastLookMs = 0;
 i64 LongestPauseMs = 0;
-// A pause this long is no part of searching: a look comes every few
-// thousand nodes, some milliseconds even on a busy machine.
-constexpr i64 LongPauseMs = 50;
-i64 LongPausesMs = 0;  // the long pauses added up
-// NodeCount at the first look past the hard limit; NoNodeMark until then.
-constexpr u64 NoNodeMark = ~u64(0);
-u64 NodesAtHardLimit = NoNodeMark;
+i64 LongPausesMs = 0;
 
 // The hard limit counts from the search's own start (the "go ponder" for a
 // ponder search): what was left of it at a moment; -1 for a search
@@ -43,7 +35,6 @@ void StartMoveAccount(bool atPonderHit) {
     AccountFromPonderHit = atPonderHit;
     LongestPauseMs = 0;
     LongPausesMs = 0;
-    NodesAtHardLimit = NoNodeMark;
 }
 
 void NoteClockLook() {
@@ -54,23 +45,8 @@ void NoteClockLook() {
     LastLookMs = now;
 }
 
-void NoteHardLimitPassed() {
-    if (NodesAtHardLimit == NoNodeMark) NodesAtHardLimit = NodeCount;
-}
-
-void PrintMoveAccount() {
+MoveTimeAccount CloseMoveAccount() {
     NoteClockLook();
-    const i64 limit = HardLimitLeftMs(AccountStartMs);
-    std::printf("info string time %" PRId64 " ms since %s", LastLookMs - AccountStartMs,
-                AccountFromPonderHit ? "ponderhit" : "go");
-    if (limit >= 0)
-        std::printf(", hard limit left %" PRId64 " ms", limit);
-    else
-        std::printf(", no time limit");
-    const u64 pastLimit = NodesAtHardLimit == NoNodeMark ? 0 : NodeCount - NodesAtHardLimit;
-    std::printf(", nodes %" PRIu64 ", nodes past the limit %" PRIu64 ", cpu %" PRId64
-                " ms, longest pause between clock looks %" PRId64 " ms, pauses of %" PRId64
-                " ms or more %" PRId64 " ms in all\n",
-                NodeCount - AccountStartNodes, pastLimit, ProcessCpuMs() - AccountStartCpuMs,
-                LongestPauseMs, LongPauseMs, LongPausesMs);
+    return {LastLookMs - AccountStartMs, AccountFromPonderHit, HardLimitLeftMs(AccountStartMs),
+            NodeCount - AccountStartNodes, ProcessCpuMs() - AccountStartCpuMs, LongestPauseMs, LongPausesMs};
 }

@@ -46,7 +46,6 @@ i32 CheckClockAndInput() {
     const bool easy = MoveStack[0].move == EasyMove;
     if (!easy) EasyMove = NoMove;
     const i64 elapsed = ElapsedCs();
-    if (elapsed > TimeHardLimitCs) NoteHardLimitPassed();
     // A later root move under test may finish within a little more time.
     if (LaterRootMove && !easy &&
         elapsed <= std::min(i64(TimeBudgetCs) * 5 / 3, i64(TimeHardLimitCs)))

@@ -274,6 +274,9 @@ TEST(BookEngine, UciSearchScoreTeachesTheBookOncePerGame) {
     engine.Send("go depth 4");
     ASSERT_TRUE(engine.WaitFor("bestmove", 60000, &bestmove)) << engine.Transcript();
     EXPECT_EQ(bestmove, "bestmove e2e4");
+    // The move comes before the book is written: "readyok" comes after.
+    engine.Send("isready");
+    ASSERT_TRUE(engine.WaitFor("readyok", 60000)) << engine.Transcript();
     EXPECT_EQ(directory.BookChanges(), "") << "a book move teaches nothing";
 
     // The second search of a game learns nothing; a new game learns again.
@@ -288,6 +291,8 @@ TEST(BookEngine, UciSearchScoreTeachesTheBookOncePerGame) {
         engine.Send("position startpos moves e2e4 e7e5 g1f3 b8c6");
         engine.Send("go depth 4");
         ASSERT_TRUE(engine.WaitFor("bestmove", 60000)) << engine.Transcript();
+        engine.Send("isready");
+        ASSERT_TRUE(engine.WaitFor("readyok", 60000)) << engine.Transcript();
         if (search.learns) expected[LastInfoScore(engine) < 0 ? 102 : 101] += 2;
         EXPECT_EQ(ChangedBytes(expected, ReadTestFile(directory.path + "/Book.kvb")), "")
             << engine.Transcript();

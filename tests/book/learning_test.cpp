@@ -5,6 +5,7 @@
 #include "book/learning.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -688,6 +689,48 @@ protected:
     }
 };
 
+// The learning file seen through a stream that notes, at its first write,
+// what the engine had sent to its standard output by then: the move must
+// be out before any learning is written.
+int WatchedLearnFd = -1;
+bool LearnWriteSeen = false;
+std::string OutputAtLearnWrite;
+
+std::string OutputSoFar() {
+    std::string text;
+    const int output = open("/proc/self/fd/1", O_RDONLY);
+    char chunk[4096];
+    for (ssize_t count; output >= 0 && (count = read(output, chunk, sizeof chunk)) > 0;)
+        text.append(chunk, size_t(count));
+    if (output >= 0) close(output);
+    return text;
+}
+
+ssize_t WatchedRead(void*, char* bytes, size_t size) { return read(WatchedLearnFd, bytes, size); }
+ssize_t WatchedWrite(void*, const char* bytes, size_t size) {
+    if (!LearnWriteSeen) OutputAtLearnWrite = OutputSoFar();
+    LearnWriteSeen = true;
+    return write(WatchedLearnFd, bytes, size);
+}
+int WatchedSeek(void*, off64_t* offset, int whence) {
+    const off64_t at = lseek64(WatchedLearnFd, *offset, whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+}
+int WatchedClose(void*) { return close(WatchedLearnFd); }
+
+// Puts the watched stream in place of the open learning file.
+void WatchLearnWrites() {
+    ASSERT_NE(LearnFileHandle, nullptr);
+    WatchedLearnFd = dup(fileno(LearnFileHandle));
+    std::fclose(LearnFileHandle);
+    LearnWriteSeen = false;
+    OutputAtLearnWrite.clear();
+    LearnFileHandle = fopencookie(nullptr, "r+", {WatchedRead, WatchedWrite, WatchedSeek, WatchedClose});
+    ASSERT_NE(LearnFileHandle, nullptr);
+}
+
 // Root scores the hook gives the engine's searches in turn: a fall of 50
 // after the first move, then a loss.
 i32 InjectedScores[3] = {30, -20, -450};
@@ -701,13 +744,14 @@ TEST_F(LearningInPlay, UciGameLeavesTheKeysAndLearns) {
         SCOPED_TRACE(inject ? "scores injected" : "searched scores");
         if (inject) {
             Open();
+            WatchLearnWrites();
             UseLearning = 1;
             SearchesSeen = 0;
             RootScoreHook = InjectScore;
         }
         Execute("ucinewgame");
         InitScoreHistory();
-        std::string moves, firstMove;
+        std::string moves, firstMove, lastBest;
         size_t longLines = 0;
         for (i32 engineMove = 1; engineMove <= 3; engineMove++) {
             Execute("position startpos" + (moves.empty() ? "" : " moves" + moves));
@@ -717,6 +761,7 @@ TEST_F(LearningInPlay, UciGameLeavesTheKeysAndLearns) {
             // Deep enough to learn from.
             EXPECT_GE(IterationDepth, 7);
             if (engineMove == 1) firstMove = best[0];
+            lastBest = "bestmove " + best[0];
             if (!inject)
                 longLines += ExpectKeysOfEngineMove(WordsAfter(printed, " pv ").size(), engineMove) >= 2;
             moves += " " + best[0] + " " + FirstLegalMove();
@@ -730,6 +775,8 @@ TEST_F(LearningInPlay, UciGameLeavesTheKeysAndLearns) {
                   "0\tAdd: Depth = " + LearnDepthText() + "\tOldEvaluation = 30\tEvaluaton = -20\tFEN = "
                   "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - " +
                       firstMove.substr(0, 4) + "\n");
+        ASSERT_TRUE(LearnWriteSeen);
+        EXPECT_NE(OutputAtLearnWrite.find(lastBest), std::string::npos) << OutputAtLearnWrite;
     }
 }
 
@@ -738,6 +785,7 @@ TEST_F(LearningInPlay, XboardGameLeavesTheKeysAndLearns) {
         SCOPED_TRACE(inject ? "scores injected" : "searched scores");
         if (inject) {
             Open();
+            WatchLearnWrites();
             UseLearning = 1;
             SearchesSeen = 0;
             RootScoreHook = InjectScore;
@@ -748,13 +796,14 @@ TEST_F(LearningInPlay, XboardGameLeavesTheKeysAndLearns) {
         Execute("sd 8");
         InitScoreHistory();
         const u64 startKey = board.HashKey;
-        std::string reply = "e2e4", firstPosition;
+        std::string reply = "e2e4", firstPosition, lastMove;
         size_t longLines = 0;
         for (i32 engineMove = 1; engineMove <= 3; engineMove++) {
             const std::string printed = Execute(reply);
             const size_t moveAt = printed.rfind("\nmove ");
             ASSERT_NE(moveAt, std::string::npos) << printed;
             const std::string engineText = WordsAfter(printed, "\nmove ").at(0);
+            lastMove = "move " + engineText;
             // Deep enough to learn from.
             EXPECT_GE(IterationDepth, 7);
             if (engineMove == 1) {
@@ -783,6 +832,8 @@ TEST_F(LearningInPlay, XboardGameLeavesTheKeysAndLearns) {
         EXPECT_EQ(ReadFile("learn.log"), "0\tAdd: Depth = " + LearnDepthText() +
                                              "\tOldEvaluation = 30\tEvaluaton = -20\tFEN = " +
                                              firstPosition + "\n");
+        ASSERT_TRUE(LearnWriteSeen);
+        EXPECT_NE(OutputAtLearnWrite.find(lastMove), std::string::npos) << OutputAtLearnWrite;
     }
 }
 

@@ -190,26 +190,28 @@ int EnginePipe::Find(const std::string& prefix, int from) const {
 int EnginePipe::WaitExit(int timeoutMs) {
     if (exited) return exitCode;
     const long long deadline = NowMs() + timeoutMs;
-    for (;;) {
+    // The output first, to its end: the engine's last lines may still be
+    // in the pipe when it has exited, and reading keeps it from blocking on
+    // a full pipe before it does.
+    bool outputOpen = true;
+    for (long long left; (left = deadline - NowMs()) > 0;) {
+        if (outputOpen) {
+            outputOpen = ReadSome(int(left));
+            continue;
+        }
         int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
             exited = true;
             exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            Drain(0);
             return exitCode;
         }
-        const long long left = deadline - NowMs();
-        if (left <= 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            exited = true;
-            exitCode = -1;
-            return -1;
-        }
-        // Keep the engine's output flowing so it never blocks on a full pipe.
-        if (!ReadSome(int(left < 20 ? left : 20))) usleep(1000);
+        usleep(1000);
     }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    exited = true;
+    exitCode = -1;
+    return -1;
 }
 
 std::string EnginePipe::Transcript() const {

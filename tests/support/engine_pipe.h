@@ -44,8 +44,9 @@ struct EnginePipe {
     // Index of the first line at or after from that begins with prefix, or -1.
     int Find(const std::string& prefix, int from = 0) const;
 
-    // Waits for the process to end: its exit code, or -1 when it had to be
-    // killed after timeoutMs or died by a signal.
+    // Reads the output to its end, then waits for the process to end: its
+    // exit code, or -1 when it had to be killed after timeoutMs (output
+    // still open or process still running) or died by a signal.
     int WaitExit(int timeoutMs);
 
     // The whole conversation so far, for failure messages.
