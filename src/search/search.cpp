@@ -25,6 +25,9 @@
 
 namespace {
 
+// A learned mate's score: see the learning probe.
+constexpr i32 LearnedMateScore = MateBound - PlyStackSize;
+
 // A king in a corner with every neighbouring square held by its own men or
 // covered by the enemy king: the one way a side without winning material
 // can still be mated, so the lost-cause shortcuts leave it alone.
@@ -191,14 +194,14 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
             node.hashMove = TransMove(*entry);
             node.mateThreat = i32(TransHasMateThreat(*entry));
             const u32 bound = TransBound(*entry);
-            const i32 stored = entry->score;
+            const i32 stored = ScoreFromTrans(entry->score);
             // A known score below beta makes passing pointless.
             if (bound != LowerBound && stored < beta) nullAllowed = 0;
             if (entry->depth >= depth &&
                 ((bound == LowerBound && stored >= beta) ||
                  (bound == UpperBound && stored <= alpha) || bound == ExactBound)) {
                 PlyStack[ply].BestMove = node.hashMove;
-                return ScoreFromTrans(stored, bound);
+                return stored;
             }
         }
     }
@@ -227,8 +230,11 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
         FindLearnRecord(u32(board.HashKey), u32(board.HashKey >> 16), &storedDepth, &storedScore,
                         &storedMove, &found);
         // A mate score counted its distance from another root: only its
-        // sign is worth keeping.
-        if (found && depth <= storedDepth) return std::clamp(storedScore, -MateBound, MateBound);
+        // sign is worth keeping, as a score far enough below the mate
+        // threshold that no null window along the deepest line (one point
+        // a ply) carries it across.
+        if (found && depth <= storedDepth)
+            return std::clamp(storedScore, -LearnedMateScore, LearnedMateScore);
     }
 
     // The static score.

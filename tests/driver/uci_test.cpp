@@ -714,6 +714,51 @@ TEST(Uci, MultiPvSearchEndsWithEveryLine) {
     }
 }
 
+// The signed move count after "score mate", 0 when the line shows no mate.
+int MateMoves(const std::string& line) {
+    for (int i = 0;; i++) {
+        const std::string word = Word(line, i);
+        if (word.empty()) return 0;
+        if (word == "score") return Word(line, i + 1) == "mate" ? std::stoi(Word(line, i + 2)) : 0;
+    }
+}
+
+// The table outlives "ucinewgame": searches of one position in one process,
+// with MultiPV changing between them, meet the bounds stored by the earlier
+// ones. A mate shown is one the search could have walked: no longer than
+// the deepest line it holds (196 plies), and WAC.237, a mate in 14 for
+// Black, is never mated sooner.
+TEST(Uci, MateDistanceHoldsOverSearchesSharingTheTable) {
+    const std::string fen = "r5k1/pQp2qpp/8/4pbN1/3P4/6P1/PPr4P/1K1R3R b - - 0 1";
+    // With the evaluation values of the repository, the ones these searches
+    // were first seen to fail with.
+    const std::string dir = MakeScratchDir();
+    ASSERT_TRUE(WriteTestFile(dir + "/values.txt", ReadTestFile(KORVALENT_SOURCE_DIR "/values.txt")));
+    UciEngine engine(dir);
+    engine.Send("setoption name OwnBook value false");
+    int mates = 0;
+    std::vector<std::string> impossible;
+    for (int multiPv : {1, 3, 5, 1, 3}) {
+        engine.Send("setoption name MultiPV value " + std::to_string(multiPv));
+        engine.Send("ucinewgame");
+        engine.Send("position fen " + fen);
+        engine.Sync();
+        const int start = int(engine.lines.size());
+        engine.Send("go nodes 800000");
+        ASSERT_NE(engine.BestMove(), "") << engine.Transcript();
+        for (const std::string& line : engine.LinesFrom(start)) {
+            const int moves = MateMoves(line);
+            if (moves == 0) continue;
+            mates++;
+            const bool tooLong = 2 * std::abs(moves) - 1 > 196;
+            const bool tooShort = moves > 0 && moves < 14 && Field(line, "multipv") <= 1;
+            if (tooLong || tooShort) impossible.push_back(line);
+        }
+    }
+    EXPECT_EQ(impossible, std::vector<std::string>{});
+    EXPECT_GT(mates, 0) << engine.Transcript();
+}
+
 // "go infinite" on a mate in two that the search finds in a few thousand
 // nodes: the deepening stops there, and the mate is shown at once, not
 // only when "stop" comes; the last line at "stop" is the same search's,
