@@ -259,16 +259,20 @@ AfterMove StartPondering() {
 }
 
 // After an analysis search that ended by itself or after another command,
-// the next line decides; false when analysis ends. "." reports the search
-// just made, or zeros when the position had no search.
+// the next line decides; false when analysis ends. "." only reports the
+// search just made (zeros when the position had no search) and waits for
+// the next line: the finished search is not started again.
 bool ReadLineAfterAnalysis(bool searched) {
-    if (ReadInputLine(1, InputLine) < 0) return false;
-    if (InputLine[0] == '.') {
+    for (;;) {
+        if (ReadInputLine(1, InputLine) < 0) return false;
+        if (InputLine[0] != '.') break;
         if (searched)
             PrintSearchStatus();
         else
             std::printf("stat01: 0 0 0 0 0\n");
-    } else if (StartsWith(InputLine, "exit")) {
+        std::fflush(stdout);
+    }
+    if (StartsWith(InputLine, "exit")) {
         std::fflush(stdout);
         return false;
     } else if (StartsWith(InputLine, "new")) {
