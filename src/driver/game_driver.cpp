@@ -204,7 +204,10 @@ bool GameEndsHere() {
                board.Bitboards[PAWN][side] == 0;
     };
     if (cannotMate(WHITE) || cannotMate(BLACK) || IsRepetition()) return true;
-    if (GamePly > 0 && GameHistory[GamePly - 1].FiftyMoveCounter >= FiftyMoveLimit) return true;
+    // Drawn or mated under the fifty-move rule, the game is over either way.
+    if (GamePly > 0 &&
+        FiftyMoveRuleFor(GameHistory[GamePly - 1].FiftyMoveCounter) != FiftyMoveRule::Open)
+        return true;
     const i32 savedTop = MoveStackTop;
     GenerateLegalMoves(0);
     const bool noMove = MoveStackTop == 0;
@@ -274,16 +277,20 @@ AfterMove StartPondering() {
 }
 
 // After an analysis search that ended by itself or after another command,
-// the next line decides; false when analysis ends. "." reports the search
-// just made, or zeros when the position had no search.
+// the next line decides; false when analysis ends. "." only reports the
+// search just made (zeros when the position had no search) and waits for
+// the next line: the finished search is not started again.
 bool ReadLineAfterAnalysis(bool searched) {
-    if (ReadInputLine(1, InputLine) < 0) return false;
-    if (InputLine[0] == '.') {
+    for (;;) {
+        if (ReadInputLine(1, InputLine) < 0) return false;
+        if (InputLine[0] != '.') break;
         if (searched)
             PrintSearchStatus();
         else
             std::printf("stat01: 0 0 0 0 0\n");
-    } else if (StartsWith(InputLine, "exit")) {
+        std::fflush(stdout);
+    }
+    if (StartsWith(InputLine, "exit")) {
         std::fflush(stdout);
         return false;
     } else if (StartsWith(InputLine, "new")) {

@@ -97,14 +97,17 @@ void WalkLineFromRoot(Move rootMove, bool bestLine) {
     while (made-- > 0) UnmakeMove();
 }
 
-// One line per reported root move; line boundLine carries the bound mark.
-// The move being searched is named on every line; once the list is done,
-// the last root move stands for it.
-void PrintMultiPvBlock(i32 boundLine, i32 bound) {
+// One line per reported root move, with the depth its own move was searched
+// to; line boundLine carries the bound mark. While the search runs, a move
+// that no iteration has finished yet has no line; the final block shows
+// every line. The move being searched is named on every line; once the
+// list is done, the last root move stands for it.
+void PrintMultiPvBlock(i32 boundLine, i32 bound, bool final) {
     const i32 lines = std::min({RootMoveCount, MultiPv, MaxRootMoves});
     const i32 current = std::max(0, std::min(RootBestIndex, RootMoveCount - 1));
     for (i32 line = 0; line < lines; line++) {
-        std::printf("info multipv %d depth %d seldepth %d score ", line + 1, IterationDepth + 1,
+        if (!final && RootDepth[line] == 0) continue;
+        std::printf("info multipv %d depth %d seldepth %d score ", line + 1, RootDepth[line],
                     SelDepth);
         PrintUciScore(RootScore[line]);
         if (line == boundLine) PrintBoundMark(bound);
@@ -194,10 +197,10 @@ void PrintUciInfo(i32 force, i32 bound, i32 withPv) {
 
 void PrintUciMultiPvInfo(i32 boundLine, i32 bound) {
     if (WithinQuietStart(MultiPvQuietNodes)) return;
-    PrintMultiPvBlock(boundLine, bound);
+    PrintMultiPvBlock(boundLine, bound, false);
 }
 
-void PrintFinalUciMultiPvInfo() { PrintMultiPvBlock(NoBoundLine, i32(ExactBound)); }
+void PrintFinalUciMultiPvInfo() { PrintMultiPvBlock(NoBoundLine, i32(ExactBound), true); }
 
 void PrintUciInfoNps() {
     if (!WithinQuietStart(NpsQuietNodes)) {

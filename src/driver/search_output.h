@@ -44,12 +44,13 @@ void PrintXboardThinking(i32 force);
 // At least 30001 nodes must lie between two unforced lines.
 void PrintUciInfo(i32 force, i32 bound, i32 withPv);
 
-// The MultiPV block: one line per reported root move; boundLine carries the
-// bound mark. Nothing below 50001 nodes.
+// The MultiPV block: one line per reported root move that an iteration has
+// finished, each with that iteration's depth; boundLine carries the bound
+// mark. Nothing from 1 to 50000 nodes.
 void PrintUciMultiPvInfo(i32 boundLine, i32 bound);
 
 // The MultiPV block that ends a search: every reported line, whatever the
-// node count, none with a bound mark.
+// node count, none with a bound mark; a move never finished shows depth 0.
 void PrintFinalUciMultiPvInfo();
 
 // The "info nps" line, about every 100000 nodes after the first 200000.

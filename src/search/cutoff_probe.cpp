@@ -65,11 +65,9 @@ Proof ProveChild(const ProbeNode& node, i32 stage, Move m, i32 orderScore, i32* 
     if (entry == nullptr || entry->depth < node.depth - OnePly) return Proof::None;
     const u32 bound = TransBound(*entry);
     if (bound == LowerBound) return Proof::None;
-    i32 childScore = entry->score;
-    if (bound == ExactBound) {
-        if (childScore > MateBound) childScore -= ply + 1;
-        if (childScore < -MateBound) childScore += ply + 1;
-    }
+    SearchPly = ply + 1;
+    const i32 childScore = ScoreFromTrans(entry->score);
+    SearchPly = ply;
     if (childScore > -node.beta) return Proof::None;
 
     // An extended child would be searched deeper than one ply less: the

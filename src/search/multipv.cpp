@@ -64,6 +64,15 @@ bool SearchRootLine(i32 i, i32 depth, i32* worst) {
     return true;
 }
 
+// True when the score of every reported line of the n root moves is a mate
+// within the plies of iteration d.
+bool AllLinesAreMatesWithin(i32 d, i32 n) {
+    const i32 lines = std::min(MultiPv, n);
+    for (i32 i = 0; i < lines; i++)
+        if (!IsMateWithinIteration(RootScore[i], d)) return false;
+    return true;
+}
+
 }  // namespace
 
 i32 SearchRootMultiPv(i32 depthLimit) {
@@ -113,9 +122,16 @@ i32 SearchRootMultiPv(i32 depthLimit) {
             // last completed step stand as they are.
             if (!completed) return 0;
             RootNodes[i] = NodeCount - nodesBefore;
+            RootDepth[i] = d + 1;
             InsertByScore(i);
             ReportUciMultiPvInfo(i, i32(ExactBound));
             RootBestIndex = i + 1;
+        }
+        // Every line a mate found within the plies searched: no deeper
+        // iteration finds a shorter one, as in the single-line search.
+        if (MateLimit == 0 && AllLinesAreMatesWithin(d, n)) {
+            PonderWait();
+            return 0;
         }
         if (d + 1 >= iterationLimit || (stopAtMs != 0 && NowMs() >= stopAtMs)) {
             if (forced) HoldForcedMoveWhilePondering();

@@ -120,8 +120,9 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
     if (alpha >= MateInOneScore - ply) return alpha;
 
     // Draws by rule; a mate given with the hundredth half-move stands.
-    if (board.FiftyMoveCounter >= FiftyMoveLimit && SideToMoveIsMated()) return ply - MateScore;
-    if (board.FiftyMoveCounter >= FiftyMoveLimit || RepeatsEarlierPosition()) return DrawValue();
+    const FiftyMoveRule fifty = FiftyMoveRuleFor(board.FiftyMoveCounter);
+    if (fifty == FiftyMoveRule::Mated) return ply - MateScore;
+    if (IsDrawByRuleInSearch(fifty)) return DrawValue();
 
     // Deep below the root no more quiet checks: the tree must end.
     const bool pastPlyCap = ply > std::min(2 * IterationDepth + QsPlyCapBase, QsPlyCapMax);
@@ -157,7 +158,7 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
             hashMove = TransMove(*entry);
             if (nodeKind != 0) {
                 const u32 bound = TransBound(*entry);
-                const i32 score = ScoreFromTrans(entry->score, bound);
+                const i32 score = ScoreFromTrans(entry->score);
                 if ((bound == LowerBound && score >= beta) ||
                     (bound == UpperBound && score <= alpha) || bound == ExactBound) {
                     PlyStack[ply].BestMove = hashMove;

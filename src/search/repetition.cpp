@@ -25,11 +25,6 @@ i32 SideToMoveIsMated() {
     return IsSquareAttacked(ChangeSide(side), board.KingSquare[side]) && IsCheckmated();
 }
 
-i32 IsDrawByRuleInSearch() {
-    if (board.FiftyMoveCounter >= FiftyMoveLimit) return !SideToMoveIsMated();
-    return RepeatsEarlierPosition();
-}
-
 i32 IsRepetition() {
     const i32 n = GamePly;
     if (n < 4) return 0;

@@ -22,15 +22,32 @@ constexpr i32 FiftyMoveLimit = 100;
 // passant are not compared. The searches' repetition walk.
 i32 RepeatsEarlierPosition();
 
-// 1 when the side to move is in check and has no legal move. The
-// fifty-move rule draws only a side that is not: a mate given with the
-// hundredth half-move (or later) stands, so callers ask this once the
-// counter has run out.
+// 1 when the side to move is in check and has no legal move.
 i32 SideToMoveIsMated();
 
-// 1 when the fifty-move counter has run out and the side to move is not
-// mated, or RepeatsEarlierPosition().
-i32 IsDrawByRuleInSearch();
+// What the fifty-move rule makes of the current position.
+enum class FiftyMoveRule { Open, Draw, Mated };
+
+// The fifty-move rule for the current position with halfMoves reversible
+// half-moves behind it (the searches count them up to the position, the
+// game up to the move before it): Open below FiftyMoveLimit; after it a
+// Draw, unless the side to move is Mated: a mate given with the hundredth
+// half-move (or later) stands. The mate test runs only past the limit.
+inline FiftyMoveRule FiftyMoveRuleFor(i32 halfMoves) {
+    if (halfMoves < FiftyMoveLimit) return FiftyMoveRule::Open;
+    return SideToMoveIsMated() ? FiftyMoveRule::Mated : FiftyMoveRule::Draw;
+}
+
+// 1 when the searches take the position for a draw by rule, given what the
+// fifty-move rule makes of it (fifty): drawn by that rule, or, while it
+// does not apply, RepeatsEarlierPosition().
+inline i32 IsDrawByRuleInSearch(FiftyMoveRule fifty) {
+    if (fifty != FiftyMoveRule::Open) return fifty == FiftyMoveRule::Draw;
+    return RepeatsEarlierPosition();
+}
+inline i32 IsDrawByRuleInSearch() {
+    return IsDrawByRuleInSearch(FiftyMoveRuleFor(board.FiftyMoveCounter));
+}
 
 // 1 when the current position is the third occurrence of itself, with the
 // same castling rights all through the walked tail.

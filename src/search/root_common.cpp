@@ -78,6 +78,7 @@ void SwapRootEntries(i32 a, i32 b) {
     std::swap(RootScore[a], RootScore[b]);
     std::swap(RootNodes[a], RootNodes[b]);
     std::swap(RootFlags[a], RootFlags[b]);
+    std::swap(RootDepth[a], RootDepth[b]);
 }
 
 void PonderWait() {

@@ -73,6 +73,12 @@ inline i32 SearchRootChild(i32 alpha, i32 beta, i32 depth) {
     return -SearchWithMateBounds(-beta, -alpha, depth);
 }
 
+// True when a root score is a mate found within the plies of iteration d:
+// no deeper iteration can find a shorter one.
+inline bool IsMateWithinIteration(i32 score, i32 d) {
+    return score > FullWindowLimit - d || score < d - FullWindowLimit;
+}
+
 // Exchanges two root entries with everything that runs parallel to them.
 void SwapRootEntries(i32 a, i32 b);
 

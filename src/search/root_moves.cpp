@@ -16,6 +16,7 @@
 
 u64 RootNodes[MaxRootMoves];
 i32 RootFlags[MaxRootMoves];
+i32 RootDepth[MaxRootMoves];
 i32 RootBestIndex = 0;
 i32 RootMoveCount = 0;
 i32 RootGamePly = 0;
@@ -94,6 +95,7 @@ i32 KeepLegalRootMoves(i32 generated, bool restricted) {
         }
         RootNodes[kept] = RootNodesStart - u64(kept);
         RootFlags[kept] = IsSquareAttacked(mover, board.KingSquare[opponent]);
+        RootDepth[kept] = 0;
         UnmakeMove();
         if (kept > 0) RootScore[kept] = 0;
         MoveStack[kept] = entry;
@@ -134,8 +136,8 @@ i32 PrepareRootMoves() {
         announced |= AnnounceDraw("1/2-1/2 {Draw by insufficient material}");
     if (IsRepetition()) announced |= AnnounceDraw("1/2-1/2 {Draw by repetition}");
     // A mate given after the fifty moves ran out stands: its line comes below.
-    if (GamePly > 0 && GameHistory[GamePly - 1].FiftyMoveCounter >= FiftyMoveLimit &&
-        !SideToMoveIsMated())
+    if (GamePly > 0 &&
+        FiftyMoveRuleFor(GameHistory[GamePly - 1].FiftyMoveCounter) == FiftyMoveRule::Draw)
         announced |= AnnounceDraw("1/2-1/2 {Draw by the 50-moves rule}");
 
     MoveStackTop = 0;
@@ -184,8 +186,11 @@ i32 PrepareRootMoves() {
         ReportXboardThinking(1);
     else if (MultiPv < 2)
         ReportUciInfo(0, ExactBound, 1);
-    else
+    else {
+        // The table's line stands as one ply deep, as in a single-line search.
+        RootDepth[0] = 1;
         ReportUciMultiPvInfo(0, ExactBound);
+    }
     std::fflush(stdout);
     return 0;
 }

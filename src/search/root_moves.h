@@ -12,6 +12,10 @@
 extern u64 RootNodes[MaxRootMoves];
 // 1 when the root move gives check.
 extern i32 RootFlags[MaxRootMoves];
+// Depth reported for each root move: that of the last iteration that
+// finished searching it (iteration + 1), 0 while none has. A search stopped
+// in mid-iteration leaves the moves it did not reach at the depth before.
+extern i32 RootDepth[MaxRootMoves];
 
 // Index of the root move being searched or best so far.
 extern i32 RootBestIndex;

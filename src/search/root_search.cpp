@@ -203,7 +203,7 @@ void DeepenIteratively(i32 n, i32 iterationLimit, i64 stopAtMs) {
         SearchPly += 1;
 
         // A mate found within the plies searched cannot get any shorter.
-        if (MateLimit == 0 && std::abs(RootScore[0]) > FullWindowLimit - d) {
+        if (MateLimit == 0 && IsMateWithinIteration(RootScore[0], d)) {
             PonderWait();
             SearchesOutOfBook += 1;
             return;

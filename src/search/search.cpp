@@ -25,6 +25,9 @@
 
 namespace {
 
+// A learned mate's score: see the learning probe.
+constexpr i32 LearnedMateScore = MateBound - PlyStackSize;
+
 // A king in a corner with every neighbouring square held by its own men or
 // covered by the enemy king: the one way a side without winning material
 // can still be mated, so the lost-cause shortcuts leave it alone.
@@ -140,12 +143,13 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
 
     // A mate given with the hundredth half-move stands: the fifty-move rule
     // below draws only a side that still has a move.
-    if (board.FiftyMoveCounter >= FiftyMoveLimit && SideToMoveIsMated()) return ply - MateScore;
+    const FiftyMoveRule fifty = FiftyMoveRuleFor(board.FiftyMoveCounter);
+    if (fifty == FiftyMoveRule::Mated) return ply - MateScore;
 
     // Draws by rule, and with few pieces the material shortcuts.
     node.endgameReduce = 0;
     if (board.NonPawnUnits[WHITE] > 10 || board.NonPawnUnits[BLACK] > 10) {
-        if (IsDrawByRuleInSearch()) return DrawValue();
+        if (IsDrawByRuleInSearch(fifty)) return DrawValue();
     } else {
         const MaterialEntry& material = MaterialEntryFor(board.MaterialIndex);
         const bool cannotWin[2] = {(material.flags[WHITE] & CannotWinFlag) != 0,
@@ -160,8 +164,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
             return alpha;
         if (beta <= 0 && cannotWin[other] && board.NonPawnUnits[other] < 6 && !KingCornered(side))
             return 0;
-        if (board.FiftyMoveCounter >= FiftyMoveLimit || RepeatsEarlierPosition())
-            return DrawValue();
+        if (IsDrawByRuleInSearch(fifty)) return DrawValue();
 
         const bool pawnsOn = (board.Bitboards[PAWN][WHITE] | board.Bitboards[PAWN][BLACK]) != 0;
         const i32 whiteUnits = board.NonPawnUnits[WHITE], blackUnits = board.NonPawnUnits[BLACK];
@@ -191,14 +194,14 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
             node.hashMove = TransMove(*entry);
             node.mateThreat = i32(TransHasMateThreat(*entry));
             const u32 bound = TransBound(*entry);
-            const i32 stored = entry->score;
+            const i32 stored = ScoreFromTrans(entry->score);
             // A known score below beta makes passing pointless.
             if (bound != LowerBound && stored < beta) nullAllowed = 0;
             if (entry->depth >= depth &&
                 ((bound == LowerBound && stored >= beta) ||
                  (bound == UpperBound && stored <= alpha) || bound == ExactBound)) {
                 PlyStack[ply].BestMove = node.hashMove;
-                return ScoreFromTrans(stored, bound);
+                return stored;
             }
         }
     }
@@ -227,8 +230,11 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
         FindLearnRecord(u32(board.HashKey), u32(board.HashKey >> 16), &storedDepth, &storedScore,
                         &storedMove, &found);
         // A mate score counted its distance from another root: only its
-        // sign is worth keeping.
-        if (found && depth <= storedDepth) return std::clamp(storedScore, -MateBound, MateBound);
+        // sign is worth keeping, as a score far enough below the mate
+        // threshold that no null window along the deepest line (one point
+        // a ply) carries it across.
+        if (found && depth <= storedDepth)
+            return std::clamp(storedScore, -LearnedMateScore, LearnedMateScore);
     }
 
     // The static score.

@@ -11,7 +11,7 @@
 struct TransEntry {
     U64Halves key;  // search key; WipedKey after a wipe
     i16 depth;      // in 1/60 ply
-    i16 score;      // side to move's view; exact mates counted from this node
+    i16 score;      // side to move's view; mates counted from this node
     u32 packed;     // move | bound << 21 | side << 23 | mate threat << 30; 0 = empty
     u16 age;        // TransAge of the last store or hit
     u16 flags;      // generator memo bits, only ever ORed for one position
@@ -80,11 +80,11 @@ TransEntry* FindTransEntry(u64 key, Side side);
 // Returns the entry or nullptr.
 TransEntry* ProbeNodeEntry(u64 key, Side side);
 
-// Stored score of a result at SearchPly: mate bounds clipped to +-MateBound,
-// exact mates counted from this node instead of from the root.
-i32 ScoreToTrans(i32 score, u32 bound);
-// The stored score seen from the root again (exact mates re-based by SearchPly).
-i32 ScoreFromTrans(i32 score, u32 bound);
+// Stored score of a result at SearchPly: a mate score, exact or a bound,
+// counted from this node instead of from the root.
+i32 ScoreToTrans(i32 score);
+// The stored score seen from the root again (mates re-based by SearchPly).
+i32 ScoreFromTrans(i32 score);
 
 // Stores a search result for the current position under the bucket's
 // replacement rule. depth in 1/60 ply, bound 1..3, mateThreat 0 or 1.

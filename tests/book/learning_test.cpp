@@ -553,8 +553,9 @@ TEST_F(Learning, SearchReturnsTheLearntScore) {
         {"a record as deep", full, 420, 123, 420, 1, WHITE, 0, 123},
         {"a deeper record", full, 1000, -77, 420, 1, WHITE, 0, -77},
         {"game ply 119", full, 420, 55, 420, 1, WHITE, 119, 55},
-        {"a mate score is clamped", full, 420, 32000, 420, 1, WHITE, 0, 31000},
-        {"a mated score is clamped", full, 420, -32650, 420, 1, WHITE, 0, -31000},
+        // Clamped to the mate threshold less the deepest line (196 plies).
+        {"a mate score is clamped", full, 420, 32000, 420, 1, WHITE, 0, 30804},
+        {"a mated score is clamped", full, 420, -32650, 420, 1, WHITE, 0, -30804},
         {"fifty-move counter 69", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 69 40",
          420, 88, 420, 1, WHITE, 0, 88},
         {"a shallower record", full, 419, 123, 420, 1, WHITE, 0, 0, false},

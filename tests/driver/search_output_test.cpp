@@ -236,12 +236,16 @@ TEST_F(SearchOutput, MultiPvBlock) {
     MultiPv = 3;  // more lines asked for than there are root moves
     RootScore[0] = 32695;
     RootBestIndex = 1;
+    // Each line shows the depth of its own move: line 2's move was not
+    // reached by the iteration under way.
+    RootDepth[0] = 5;
+    RootDepth[1] = 4;
     NodeCount = 60000;
     const std::string block = Captured([] { PrintUciMultiPvInfo(1, 1); });
     EXPECT_TRUE(Matches(block,
                         "info multipv 1 depth 5 seldepth 9 score mate 3 nodes 60000 time [0-9]+ "
                         "hashfull 500 nps [0-9]+ tbhits 3 currmove d2d4 currmovenumber 2 pv e2e4 e7e5\n"
-                        "info multipv 2 depth 5 seldepth 9 score cp -10 upperbound nodes 60000 "
+                        "info multipv 2 depth 4 seldepth 9 score cp -10 upperbound nodes 60000 "
                         "time [0-9]+ hashfull 500 nps [0-9]+ tbhits 3 currmove d2d4 currmovenumber 2 "
                         "pv d2d4 d7d5\n"))
         << block;
@@ -256,17 +260,23 @@ TEST_F(SearchOutput, MultiPvBlock) {
     EXPECT_TRUE(Matches(one, "info multipv 1 [^\n]* score mate 3 lowerbound nodes 50001 [^\n]*\n"))
         << one;
 
-    // The block that ends a search: every line at any node count, no bound
-    // mark; with the list done, its last move stands as the current one.
-    NodeCount = 20000;
+    // A move that no iteration has finished has no line while the search runs.
     MultiPv = 3;
+    RootDepth[1] = 0;
+    const std::string running = Captured([] { PrintUciMultiPvInfo(-1, 3); });
+    EXPECT_TRUE(Matches(running, "info multipv 1 depth 5 [^\n]* pv e2e4 e7e5\n")) << running;
+
+    // The block that ends a search: every line at any node count, no bound
+    // mark, a move never finished at depth 0; with the list done, its last
+    // move stands as the current one.
+    NodeCount = 20000;
     RootBestIndex = 2;
     MoveStack[2] = {NoMove, 0};
     const std::string final = Captured([] { PrintFinalUciMultiPvInfo(); });
     EXPECT_TRUE(Matches(final,
                         "info multipv 1 depth 5 seldepth 9 score mate 3 nodes 20000 [^\n]* "
                         "currmove d2d4 currmovenumber 2 pv e2e4 e7e5\n"
-                        "info multipv 2 depth 5 seldepth 9 score cp -10 nodes 20000 [^\n]* "
+                        "info multipv 2 depth 0 seldepth 9 score cp -10 nodes 20000 [^\n]* "
                         "currmove d2d4 currmovenumber 2 pv d2d4 d7d5\n"))
         << final;
 }

@@ -712,6 +712,124 @@ TEST(Uci, MultiPvSearchEndsWithEveryLine) {
     }
 }
 
+// The signed move count after "score mate", 0 when the line shows no mate.
+int MateMoves(const std::string& line) {
+    for (int i = 0;; i++) {
+        const std::string word = Word(line, i);
+        if (word.empty()) return 0;
+        if (word == "score") return Word(line, i + 1) == "mate" ? std::stoi(Word(line, i + 2)) : 0;
+    }
+}
+
+// A scratch directory with the evaluation values of the repository, the
+// ones the analysis runs of these positions were first seen to fail with.
+std::string DirWithRepositoryValues() {
+    const std::string dir = MakeScratchDir();
+    EXPECT_TRUE(WriteTestFile(dir + "/values.txt", ReadTestFile(KORVALENT_SOURCE_DIR "/values.txt")));
+    return dir;
+}
+
+// A MultiPV search whose every line is a mate found within the plies
+// searched stops deepening, as the single-line search does once its mate
+// is found (at depth 4 here): it does not print the iteration cap. Rook
+// and king against king: a mate in one and two mates in two.
+TEST(Uci, MultiPvOfMatesShowsTheDepthSearched) {
+    UciEngine engine;
+    engine.Send("setoption name MultiPV value 3");
+    engine.Send("position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+    engine.Sync();
+    const int start = int(engine.lines.size());
+    engine.Send("go depth 30");
+    ASSERT_EQ(Word(engine.BestMove(), 1), "a1a8") << engine.Transcript();
+    const std::vector<std::string> output = engine.LinesFrom(start);
+    ASSERT_GE(int(output.size()), 4);
+    const std::vector<int> mates = {1, 2, 2};
+    for (int k = 0; k < 3; k++) {
+        const std::string& line = output[output.size() - 4 + k];
+        EXPECT_EQ(MateMoves(line), mates[k]) << line;
+        // A mate in two is three plies: a few iterations past them at most.
+        EXPECT_LE(Field(line, "depth"), 8) << line;
+        EXPECT_LE(Field(line, "seldepth"), 8) << line;
+    }
+}
+
+// A MultiPV search stopped in mid-iteration has finished only the root
+// moves before "currmove" in that iteration (currmovenumber - 1 of them):
+// no more lines of its last block than that may claim the deepest depth,
+// and the others stand one iteration lower. Each node limit stops its
+// search with fewer moves finished than lines shown.
+TEST(Uci, MultiPvLinesClaimOnlyTheDepthTheirMovesWereSearchedTo) {
+    struct Case {
+        const char* fen;
+        int multiPv;
+        int nodes;
+    };
+    const Case cases[] = {
+        {"5r2/1p1RRrk1/4Qq1p/1PP3p1/8/4B3/1b3P1P/6K1 w - - 0 1", 3, 732442},  // WAC.235
+        {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 5, 600000},  // WAC.1
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q2/PPPBBPPP/R3K2R w KQkq - 0 1", 3, 900000},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 300000},
+    };
+    UciEngine engine(DirWithRepositoryValues());
+    engine.Send("setoption name OwnBook value false");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + ", go nodes " + std::to_string(c.nodes));
+        engine.Send("setoption name MultiPV value " + std::to_string(c.multiPv));
+        engine.Send("ucinewgame");
+        engine.Send(std::string("position fen ") + c.fen);
+        engine.Sync();
+        const int start = int(engine.lines.size());
+        engine.Send("go nodes " + std::to_string(c.nodes));
+        ASSERT_NE(engine.BestMove(), "") << engine.Transcript();
+        const std::vector<std::string> output = engine.LinesFrom(start);
+        ASSERT_GE(int(output.size()), c.multiPv + 1);
+        const std::vector<std::string> last(output.end() - 1 - c.multiPv, output.end() - 1);
+        const int finished = Field(last[0], "currmovenumber") - 1;
+        int deepest = 0;
+        for (const std::string& line : last) deepest = std::max(deepest, Field(line, "depth"));
+        int claiming = 0;
+        for (const std::string& line : last) {
+            EXPECT_GE(Field(line, "depth"), deepest - 1) << line;
+            if (Field(line, "depth") == deepest) claiming++;
+        }
+        ASSERT_TRUE(finished >= 1 && finished < c.multiPv)
+            << "the search must stop with some lines' moves finished\n" << engine.Transcript();
+        EXPECT_LE(claiming, finished) << engine.Transcript();
+    }
+}
+
+// The table outlives "ucinewgame": searches of one position in one process,
+// with MultiPV changing between them, meet the bounds stored by the earlier
+// ones. A mate shown is one the search could have walked: no longer than
+// the deepest line it holds (196 plies), and WAC.237, a mate in 14 for
+// Black, is never mated sooner.
+TEST(Uci, MateDistanceHoldsOverSearchesSharingTheTable) {
+    const std::string fen = "r5k1/pQp2qpp/8/4pbN1/3P4/6P1/PPr4P/1K1R3R b - - 0 1";
+    UciEngine engine(DirWithRepositoryValues());
+    engine.Send("setoption name OwnBook value false");
+    int mates = 0;
+    std::vector<std::string> impossible;
+    for (int multiPv : {1, 3, 5, 1, 3}) {
+        engine.Send("setoption name MultiPV value " + std::to_string(multiPv));
+        engine.Send("ucinewgame");
+        engine.Send("position fen " + fen);
+        engine.Sync();
+        const int start = int(engine.lines.size());
+        engine.Send("go nodes 800000");
+        ASSERT_NE(engine.BestMove(), "") << engine.Transcript();
+        for (const std::string& line : engine.LinesFrom(start)) {
+            const int moves = MateMoves(line);
+            if (moves == 0) continue;
+            mates++;
+            const bool tooLong = 2 * std::abs(moves) - 1 > 196;
+            const bool tooShort = moves > 0 && moves < 14 && Field(line, "multipv") <= 1;
+            if (tooLong || tooShort) impossible.push_back(line);
+        }
+    }
+    EXPECT_EQ(impossible, std::vector<std::string>{});
+    EXPECT_GT(mates, 0) << engine.Transcript();
+}
+
 // "go infinite" on a mate in two that the search finds in a few thousand
 // nodes: the deepening stops there, and the mate is shown at once, not
 // only when "stop" comes; the last line at "stop" is the same search's,

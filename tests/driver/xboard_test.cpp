@@ -473,7 +473,8 @@ TEST(Xboard, AnalysisTakesMovesUndoStatusAndExit) {
 
 // An analysis that ends by itself (Rd8 mates) shows its thinking line then;
 // "." after it reports that search: its time, nodes, depth, no moves left,
-// and its move.
+// and its move. Every "." (xboard sends one every two seconds) only
+// reports: the same status again, and no new search with its lines.
 TEST(Xboard, AnalysisThatEndsByItselfShowsItsLineAndStatus) {
     XboardEngine engine;
     engine.Send("protover 2");
@@ -488,6 +489,7 @@ TEST(Xboard, AnalysisThatEndsByItselfShowsItsLineAndStatus) {
     while (engine.WaitFor("", ReplyMs, &line))
         if (std::regex_match(line, thinking, mateLine)) break;
     ASSERT_FALSE(thinking.empty()) << engine.Transcript();
+    const int afterMate = int(engine.lines.size());
     const int depth = std::stoi(thinking[1]);
     const std::string time = thinking[2], nodes = thinking[3];
     EXPECT_GE(depth, 2) << line;
@@ -502,7 +504,16 @@ TEST(Xboard, AnalysisThatEndsByItselfShowsItsLineAndStatus) {
     EXPECT_EQ(fields[1], time) << status;
     EXPECT_EQ(fields[2], nodes) << status;
     EXPECT_EQ(std::stoi(fields[3]), depth) << status;
+    for (int again = 0; again < 2; again++) {
+        engine.Send(".");
+        std::string repeated;
+        ASSERT_TRUE(engine.WaitFor("stat01: ", ReplyMs, &repeated)) << engine.Transcript();
+        EXPECT_EQ(repeated, status);
+    }
     engine.Send("exit");
+    engine.Board();  // every answer before it has come
+    for (int i = afterMate; i < int(engine.lines.size()); i++)
+        EXPECT_FALSE(std::regex_match(engine.lines[i], ThinkingLine)) << engine.lines[i];
     engine.Send("quit");
     EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
 }

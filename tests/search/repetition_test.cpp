@@ -131,6 +131,30 @@ TEST_F(Repetition, IrreversibleMoveEndsTheWalk) {
     }
 }
 
+// The one fifty-move rule of the searches and the game: open below the
+// hundredth half-move, then a draw unless the side to move is mated.
+TEST_F(Repetition, FiftyMoveRuleOutcomes) {
+    struct Case {
+        const char* name;
+        const char* fen;
+        const char* moves;
+        FiftyMoveRule expected;
+    };
+    const Case cases[] = {
+        {"at 99", Kings99, "", FiftyMoveRule::Open},
+        {"at 100", Kings99, "d3d4", FiftyMoveRule::Draw},
+        {"at 102", Kings99, "d3d4 e6e5 d4d3", FiftyMoveRule::Draw},
+        {"mated with the hundredth", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 99", "a1a8", FiftyMoveRule::Mated},
+        {"checked with the hundredth", "6k1/6pp/8/8/8/8/8/R5K1 w - - 99", "a1a8", FiftyMoveRule::Draw},
+        {"mated before the hundredth", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 98", "a1a8", FiftyMoveRule::Open},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ParseFen(c.fen), 1) << c.name;
+        Play(c.moves);
+        EXPECT_EQ(FiftyMoveRuleFor(board.FiftyMoveCounter), c.expected) << c.name;
+    }
+}
+
 TEST_F(Repetition, FiftyMoveDrawIsNotARepetition) {
     ASSERT_EQ(ParseFen(Kings99), 1);
     Play("d3d4");

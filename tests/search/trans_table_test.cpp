@@ -298,10 +298,13 @@ TEST_F(TransTableTest, MateScoresAreKeptRelativeToTheStoringNode) {
         {ExactBound, 31000, 3, 31000, 9, 31000},  // not beyond the threshold
         {ExactBound, -31000, 3, -31000, 9, -31000},
         {ExactBound, 250, 7, 250, 2, 250},
-        {LowerBound, 32690, 4, 31000, 6, 31000},
-        {LowerBound, -32690, 4, -32690, 6, -32690},  // bounds are not re-based
-        {UpperBound, -32690, 4, -31000, 6, -31000},
-        {UpperBound, 32690, 4, 32690, 6, 32690},
+        // Bounds are re-based as well: a bound clipped to the threshold
+        // would sit beside scores read as mates in hundreds of moves.
+        {LowerBound, 32690, 4, 32694, 6, 32688},
+        {LowerBound, -32690, 4, -32694, 6, -32688},
+        {UpperBound, -32690, 4, -32694, 6, -32688},
+        {UpperBound, 32690, 4, 32694, 6, 32688},
+        {LowerBound, 31000, 4, 31000, 6, 31000},
     };
     for (const Case& c : cases) {
         ClearTransTable();
@@ -312,7 +315,7 @@ TEST_F(TransTableTest, MateScoresAreKeptRelativeToTheStoringNode) {
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->score, c.stored) << c.score << " bound " << c.bound;
         SearchPly = c.readPly;
-        EXPECT_EQ(ScoreFromTrans(entry->score, c.bound), c.read) << c.score << " bound " << c.bound;
+        EXPECT_EQ(ScoreFromTrans(entry->score), c.read) << c.score << " bound " << c.bound;
     }
 
     // The same example through the root probe.
