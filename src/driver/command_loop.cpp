@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "board/attacks.h"
 #include "board/board.h"
@@ -150,25 +152,93 @@ void CommandReset() {
     ForgetGameBefore();
 }
 
-// "level MOVES MINUTES INCREMENT" or "level MOVES MINUTES:SECONDS INCREMENT"
-// (the line is split at colons too); the increment is in seconds.
+// What a setting stays at, in the unit its command takes.
+std::string SecondsText(i64 cs) {
+    char text[32];
+    if (cs % 100 == 0)
+        std::snprintf(text, sizeof text, "%" PRId64, cs / 100);
+    else
+        std::snprintf(text, sizeof text, "%" PRId64 ".%02" PRId64, cs / 100, std::abs(cs % 100));
+    return text;
+}
+
+std::string NumberText(i64 value) { return std::to_string(value); }
+
+// The time control as "level" takes it: moves, minutes or minutes:seconds,
+// increment in seconds.
+std::string LevelText() {
+    const i64 seconds = LevelTimeCs / 100;
+    std::string base = NumberText(seconds / 60);
+    if (seconds % 60) base += (seconds % 60 < 10 ? ":0" : ":") + NumberText(seconds % 60);
+    return NumberText(MovesToGo) + " " + base + " " + SecondsText(EngineIncrementCs);
+}
+
+// The blank-separated words of a text.
+std::vector<std::string> WordsOf(const char* text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* c = text;; c++) {
+        if (*c && *c != ' ' && *c != '\t') {
+            word += *c;
+            continue;
+        }
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+        if (!*c) return words;
+    }
+}
+
+// A whole number from min to max, the whole of the text; false otherwise.
+bool ReadPart(const std::string& text, i64 min, i64 max, i64* value) {
+    i32 number = 0;
+    if (!ReadWholeNumber(text.c_str(), &number) || number < min || number > max) return false;
+    *value = number;
+    return true;
+}
+
+// The largest number of seconds (or minutes) a 32-bit count of
+// centiseconds holds.
+constexpr i64 MaxSeconds = INT32_MAX / 100;
+constexpr i64 MaxMinutes = INT32_MAX / 6000;
+
+// "level MOVES MINUTES INCREMENT" or "level MOVES MINUTES:SECONDS
+// INCREMENT", the increment in seconds; MOVES 0 is the whole game on the
+// clock. All three are needed: a part missing or no number keeps the
+// control in force and says so.
 void CommandLevel() {
-    const i32 n = TokensInLine;
-    if (n >= 5) {
-        MovesToGo = TokenNumber(1);
-        LevelTimeCs = ClampToI32(i64(TokenNumber(2, 6000)) + TokenNumber(3, 100));
-        EngineIncrementCs = TokenNumber(4, 100);
+    const char* arguments = ArgumentsOf(InputLine);
+    const std::vector<std::string> words = WordsOf(arguments);
+    i64 moves = 0, minutes = 0, seconds = 0, increment = 0;
+    bool valid = words.size() == 3 && ReadPart(words[0], 0, INT32_MAX, &moves) &&
+                 ReadPart(words[2], 0, MaxSeconds, &increment);
+    if (valid) {
+        const std::string& base = words[1];
+        const size_t colon = base.find(':');
+        valid = ReadPart(base.substr(0, colon), 0, MaxMinutes, &minutes) &&
+                (colon == std::string::npos || ReadPart(base.substr(colon + 1), 0, 59, &seconds)) &&
+                minutes * 6000 + seconds * 100 <= INT32_MAX;
+    }
+    if (!valid) {
+        std::string typed = arguments;
+        while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+        std::printf("level: \"%s\" is not <moves> <minutes>[:<seconds>] <increment>; kept %s\n",
+                    typed.c_str(), LevelText().c_str());
+        std::fflush(stdout);
         return;
     }
-    if (n > 1) MovesToGo = TokenNumber(1);
-    if (n > 2) LevelTimeCs = TokenNumber(2, 6000);
-    if (n >= 4) EngineIncrementCs = TokenNumber(3, 100);
+    MovesToGo = i32(moves);
+    LevelTimeCs = i32(minutes * 6000 + seconds * 100);
+    EngineIncrementCs = i32(increment * 100);
 }
 
 void CommandMoves() { ListRootMoves(); }
 
+// The depth limit 998 stands for none.
+constexpr i32 NoDepthLimit = 998;
+
 void CommandSearchDepth() {
-    if (TokensInLine > 1) DepthLimit = TokenNumber(1);
+    const std::string kept = DepthLimit >= NoDepthLimit ? "none" : NumberText(DepthLimit);
+    ReadSettingNumber("sd", ArgumentsOf(InputLine), 1, NoDepthLimit, kept.c_str(), &DepthLimit);
 }
 
 // The six tuning values of the shallow futility margins, kept in the range
@@ -178,9 +248,12 @@ void CommandTune() {
     if (TokensInLine > 1) *Setting = std::clamp(TokenNumber(1), TuneValueMin, TuneValueMax);
 }
 
-// Seconds per move.
+// Seconds per move; 0 in force stands for no limit.
 void CommandSearchTime() {
-    if (TokensInLine > 1) MoveTimeCs = TokenNumber(1, 100);
+    const std::string kept = MoveTimeCs == 0 ? "none" : SecondsText(MoveTimeCs);
+    i32 seconds = 0;
+    if (ReadSettingNumber("st", ArgumentsOf(InputLine), 1, MaxSeconds, kept.c_str(), &seconds))
+        MoveTimeCs = seconds * 100;
 }
 
 // xboard's and the console's bare "go" keeps every limit; a UCI "go" with
@@ -198,13 +271,9 @@ void CommandAnalyze() { AnalyzeLoop(); }
 void CommandForce() { ForceMode = 1; }
 
 // Clocks in centiseconds, as xboard sends them.
-void CommandTime() {
-    if (TokensInLine > 1) EngineTimeCs = TokenNumber(1);
-}
+void CommandTime() { ReadClockSetting(InputLine, &EngineTimeCs); }
 
-void CommandOpponentTime() {
-    if (TokensInLine > 1) OpponentTimeCs = TokenNumber(1);
-}
+void CommandOpponentTime() { ReadClockSetting(InputLine, &OpponentTimeCs); }
 
 void CommandEasy() { PonderEnabled = 0; }
 
@@ -357,82 +426,88 @@ void CommandPosition() { UciPosition(TokensInLine); }
 
 void CommandDebug() { UciDebug(TokensInLine); }
 
+// A word the engine knows that needs nothing of it when no search runs:
+// "?", "." and "exit" act on a running search or analysis, and "stop"
+// ends a UCI search; one that comes after the search ended by itself has
+// nothing left to do.
+void CommandAfterSearch() {}
+
 struct Command {
     const char* keyword;  // null: the line is a coordinate move
     void (*action)();
-    bool testsGoOn;  // later keywords are still tried after this one
-    // The line must be the keyword itself, not a part of it: "ucinewgame"
-    // comes before "uci", which the prefix test would also give to it.
-    bool wholeWord = false;
 };
 
+// A line runs the command whose word is its first word. The order is the
+// one the words were always tried in; no two words are equal, so it decides
+// nothing but the place of the move test.
 const Command Commands[] = {
-    {"pgneval", CommandPgnEvaluation, true},
-    {"writevalues", CommandWriteValues, true},
-    {"q", CommandQuit, false},
-    {"clean", CommandClean, false},
-    {"reload", CommandReload, false},
-    {nullptr, CommandMove, false},
-    {"help", CommandHelp, false},
-    {"new", CommandNew, false},
-    {"post", CommandPost, false},
-    {"reset", CommandReset, false},
-    {"level", CommandLevel, false},
-    {"moves", CommandMoves, false},
-    {"edit", CommandEdit, false},
-    {"loadfen", CommandLoadFen, false},
-    {"epdevl", CommandEpdEvaluation, false},
-    {"nopost", CommandNoPost, false},
-    {"perft", CommandPerft, false},
-    {"sd", CommandSearchDepth, false},
-    {"c3", CommandTune<&TuneC3>, false},
-    {"m3", CommandTune<&TuneM3>, false},
-    {"c2", CommandTune<&TuneC2>, false},
-    {"m2", CommandTune<&TuneM2>, false},
-    {"c1", CommandTune<&TuneC1>, false},
-    {"m1", CommandTune<&TuneM1>, false},
-    {"st", CommandSearchTime, false},
-    {"go", CommandGo, false},
-    {"ponderhit", CommandPonderHit, true},
-    {"white", CommandWhite, false},
-    {"remove", CommandRemove, false},
-    {"analyze", CommandAnalyze, false},
-    {"black", CommandBlack, false},
-    {"force", CommandForce, false},
-    {"brd", CommandBoard, false},
-    {"time", CommandTime, false},
-    {"otim", CommandOpponentTime, false},
-    {"easy", CommandEasy, false},
-    {"hard", CommandHard, false},
-    {"evl", CommandEvaluationDump, false},
-    {"undo", CommandUndo, false},
-    {"fritz", CommandFritz, true},
-    {"xboard", CommandXboard, false},
-    {"protover", CommandProtover, false, true},
-    {"mvd", CommandCastlingFlags, false},
-    {"demo", CommandDemo, false},
-    {"bkm", CommandBookMoves, false},
-    {"ucinewgame", CommandUciNewGame, false, true},
-    {"uci", CommandUci, false},
-    {"setoption", CommandSetOption, false},
-    {"isready", CommandIsReady, false},
-    {"egtbstat", CommandEgtbStatus, true},
-    {"position", CommandPosition, false},
-    {"debug", CommandDebug, false},
+    {"pgneval", CommandPgnEvaluation},
+    {"writevalues", CommandWriteValues},
+    {"q", CommandQuit},
+    {"quit", CommandQuit},
+    {"clean", CommandClean},
+    {"reload", CommandReload},
+    {nullptr, CommandMove},
+    {"help", CommandHelp},
+    {"new", CommandNew},
+    {"post", CommandPost},
+    {"reset", CommandReset},
+    {"level", CommandLevel},
+    {"moves", CommandMoves},
+    {"edit", CommandEdit},
+    {"loadfen", CommandLoadFen},
+    {"epdevl", CommandEpdEvaluation},
+    {"nopost", CommandNoPost},
+    {"perft", CommandPerft},
+    {"sd", CommandSearchDepth},
+    {"c3", CommandTune<&TuneC3>},
+    {"m3", CommandTune<&TuneM3>},
+    {"c2", CommandTune<&TuneC2>},
+    {"m2", CommandTune<&TuneM2>},
+    {"c1", CommandTune<&TuneC1>},
+    {"m1", CommandTune<&TuneM1>},
+    {"st", CommandSearchTime},
+    {"go", CommandGo},
+    {"ponderhit", CommandPonderHit},
+    {"white", CommandWhite},
+    {"remove", CommandRemove},
+    {"analyze", CommandAnalyze},
+    {"black", CommandBlack},
+    {"force", CommandForce},
+    {"brd", CommandBoard},
+    {"time", CommandTime},
+    {"otim", CommandOpponentTime},
+    {"easy", CommandEasy},
+    {"hard", CommandHard},
+    {"evl", CommandEvaluationDump},
+    {"undo", CommandUndo},
+    {"fritz", CommandFritz},
+    {"xboard", CommandXboard},
+    {"protover", CommandProtover},
+    {"mvd", CommandCastlingFlags},
+    {"demo", CommandDemo},
+    {"bkm", CommandBookMoves},
+    {"bk", CommandBookMoves},
+    {"ucinewgame", CommandUciNewGame},
+    {"uci", CommandUci},
+    {"setoption", CommandSetOption},
+    {"isready", CommandIsReady},
+    {"egtbstat", CommandEgtbStatus},
+    {"position", CommandPosition},
+    {"debug", CommandDebug},
+    {"?", CommandAfterSearch},
+    {".", CommandAfterSearch},
+    {"exit", CommandAfterSearch},
+    {"stop", CommandAfterSearch},
 };
 
-// 1 when the line is the keyword alone or the keyword and a blank.
-bool MatchesWholeWord(const char* keyword, const char* line) {
-    while (*line == ' ') line++;
-    for (; *keyword; keyword++, line++)
-        if (FoldChar(*keyword) != FoldChar(*line)) return false;
-    return *line == '\0' || *line == ' ';
-}
-
-bool CommandMatches(const Command& command, const char* line) {
-    if (!command.keyword) return IsCoordinateMove(line);
-    if (command.wholeWord) return MatchesWholeWord(command.keyword, line);
-    return MatchKeyword(command.keyword, line);
+const Command* CommandOf(const char* line) {
+    for (const Command& command : Commands) {
+        const bool matches =
+            command.keyword ? IsCommandWord(command.keyword, line) : IsCoordinateMove(line);
+        if (matches) return &command;
+    }
+    return nullptr;
 }
 
 bool IsFileLetter(char c) { return c >= 'a' && c <= 'h'; }
@@ -490,24 +565,16 @@ void PrintTablebasesFound() {
 }
 
 void ExecuteCommand() {
-    TokensInLine = SplitTokens(InputLine, MatchKeyword("level", InputLine) ? " :" : " ");
-    bool understood = false;
-    for (const Command& command : Commands) {
-        if (!CommandMatches(command, InputLine)) continue;
-        understood = true;
-        command.action();
-        if (!command.testsGoOn) return;
+    TokensInLine = SplitTokens(InputLine, " ");
+    if (const Command* command = CommandOf(InputLine)) {
+        command->action();
+        return;
     }
-    if (!understood && ConsoleMode) TellNotUnderstood(InputLine);
+    if (ConsoleMode) TellNotUnderstood(InputLine);
 }
 
 std::string CommandsRunBy(const char* line) {
-    std::string words;
-    for (const Command& command : Commands) {
-        if (!CommandMatches(command, line)) continue;
-        if (!words.empty()) words += ' ';
-        words += command.keyword ? command.keyword : "move";
-        if (!command.testsGoOn) break;
-    }
-    return words;
+    const Command* command = CommandOf(line);
+    if (!command) return "";
+    return command->keyword ? command->keyword : "move";
 }

@@ -1,5 +1,6 @@
-// The command loop: one vocabulary of console, xboard and UCI words, tried
-// in a fixed order on every line with a prefix test in either direction.
+// The command loop: one vocabulary of console, xboard and UCI words. A line
+// runs the command named by its first word, written out whole (in any case);
+// a coordinate move is played.
 #pragma once
 
 #include <string>
@@ -20,6 +21,6 @@ extern i32 ConsoleMode;
 // Executes InputLine.
 void ExecuteCommand();
 
-// The keywords of the commands a line runs, in order ("move" for a
-// coordinate move), separated by blanks; "" when it runs none. Runs nothing.
+// The word of the command a line runs ("move" for a coordinate move); ""
+// when it runs none. Runs nothing.
 std::string CommandsRunBy(const char* line);

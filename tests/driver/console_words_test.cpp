@@ -127,6 +127,99 @@ TEST(ConsoleWords, LinesNotUnderstoodAreToldOnTheConsoleOnly) {
               "Illegal move: e3e4\nIllegal move: d1d5\ncastling flags = 15\n");
 }
 
+// What a person types at the console, each line with its whole answer.
+// A command runs only on its whole word: a queen move, a word with more
+// letters or a single letter is answered and changes nothing (no quit, no
+// side switched, no mode, no search, no file). A setting given no number,
+// or one out of its range, keeps its value and says so; the next refusal
+// shows the value really kept.
+TEST(ConsoleWords, TypedLinesRunOnlyWholeWordsAndKeepBadNumbers) {
+    struct Case {
+        const char* line;
+        const char* answer;  // the lines it prints, "" for none
+    };
+    const Case cases[] = {
+        {"Qh5", "Illegal move: Qh5"},
+        {"Qxf7", "Illegal move: Qxf7"},
+        {"qwerty", "Unknown command: qwerty"},
+        {"qd1", "Unknown command: qd1"},
+        {"d", "Unknown command: d"},
+        {"e", "Unknown command: e"},
+        {"n", "Unknown command: n"},
+        {"a", "Unknown command: a"},
+        {"b", "Unknown command: b"},
+        {"w", "Unknown command: w"},
+        {"p", "Unknown command: p"},
+        {"gone", "Unknown command: gone"},
+        {"blackx", "Unknown command: blackx"},
+        {"MVD", "castling flags = 15"},
+        // Words that act on a search only are known and silent without one.
+        {"?", ""},
+        {".", ""},
+        {"exit", ""},
+        {"stop", ""},
+        {"st abc", "st: \"abc\" is not a number; kept 5"},
+        {"st", "st: \"\" is not a number; kept 5"},
+        {"st 0", "st: \"0\" is out of range 1 to 21474836; kept 5"},
+        {"st 2.5", "st: \"2.5\" is not a number; kept 5"},
+        {"st 3", ""},
+        {"st -1", "st: \"-1\" is out of range 1 to 21474836; kept 3"},
+        {"sd abc", "sd: \"abc\" is not a number; kept 7"},
+        {"sd 0", "sd: \"0\" is out of range 1 to 998; kept 7"},
+        {"sd 6 7", "sd: \"6 7\" is not a number; kept 7"},
+        {"sd", "sd: \"\" is not a number; kept 7"},
+        {"time abc", "time: \"abc\" is not a number; kept 30000"},
+        {"time 99999999999", "time: \"99999999999\" is out of range -2147483648 to 2147483647; kept 30000"},
+        {"time", "time: \"\" is not a number; kept 30000"},
+        {"otim", "otim: \"\" is not a number; kept 29000"},
+        {"otim 1x", "otim: \"1x\" is not a number; kept 29000"},
+        {"otim 28000", ""},
+        {"otim", "otim: \"\" is not a number; kept 28000"},
+        {"level 40 5", "level: \"40 5\" is not <moves> <minutes>[:<seconds>] <increment>; kept 40 5 2"},
+        {"level 40 5:60 2", "level: \"40 5:60 2\" is not <moves> <minutes>[:<seconds>] <increment>; kept 40 5 2"},
+        {"level 40 x 2", "level: \"40 x 2\" is not <moves> <minutes>[:<seconds>] <increment>; kept 40 5 2"},
+        {"level 40 5 2 1", "level: \"40 5 2 1\" is not <moves> <minutes>[:<seconds>] <increment>; kept 40 5 2"},
+        {"level 0 2:30 5", ""},
+        {"level", "level: \"\" is not <moves> <minutes>[:<seconds>] <increment>; kept 0 2:30 5"},
+    };
+    // A game in force mode, white to move after 1. e4 e5, with limits set.
+    std::string lines = "force\ne2e4\ne7e5\nst 5\nsd 7\ntime 30000\notim 29000\nlevel 40 5 2\n";
+    std::string expected;
+    for (const Case& c : cases) {
+        lines += std::string(c.line) + "\n";
+        if (*c.answer) expected += std::string(c.answer) + "\n";
+    }
+    // Still force mode, white to move, the game on the board: the engine
+    // takes 2. Nf3 without answering it.
+    lines += "g1f3\nbrd\n";
+    expected +=
+        "*R*N*B*Q*K*B*N*R\n*P*P*P*P .*P*P*P\n . . . . . . . .\n . . . .*P . . .\n"
+        " . . . . P . . .\n . . . . . N . .\n P P P P . P P P\n R N B Q K B . R\n";
+    const std::string dir = MakeScratchDir();
+    const EngineRun run = RunEngine(lines, 60, dir);
+    EXPECT_EQ(AfterStartup(run.output), expected);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(std::ifstream(dir + "/values.txt").good()) << "\"w\" wrote the values";
+
+    // Only "q" and "quit", in any case, end the engine: the board after
+    // any other word is printed.
+    struct QuitCase {
+        const char* line;
+        bool quits;
+    };
+    const QuitCase quitCases[] = {
+        {"q", true},      {"Q", true},       {"quit", true}, {"QUIT", true},
+        {" quit", true},  {"quit now", true}, {"Qh5", false}, {"qd1", false},
+        {"qwerty", false}, {"quitx", false}, {"qu", false},
+    };
+    for (const QuitCase& c : quitCases) {
+        const EngineRun quit = RunEngine(std::string(c.line) + "\nmvd\n");
+        EXPECT_EQ(quit.exitCode, 0) << c.line;
+        const bool boardShown = AfterStartup(quit.output).find("castling flags") != std::string::npos;
+        EXPECT_EQ(boardShown, !c.quits) << c.line << "\n" << quit.output;
+    }
+}
+
 TEST(ConsoleWords, StatusLinesOfTablebasesAndBook) {
     const EngineRun run = RunEngine("egtbstat\nbkm\nnew\ne2e4\n");
     const std::string out = AfterStartup(run.output);
