@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ void CommandMove() {
     if (!ForceMode) ThinkAfterMove();
 }
 
-// The console's help, two pages with a pause between them at a terminal.
+// The console's help, three pages with a pause between them at a terminal.
 constexpr const char* HelpPage1[] = {
     "Korvalent commands:",
     "------------------------------------------------------------------------------",
@@ -121,20 +122,56 @@ constexpr const char* HelpPage2[] = {
     "",
 };
 
+// The words of interfaces, tools and running searches.
+constexpr const char* HelpPage3[] = {
+    "? ......................... Moves now (during a search)",
+    ". ......................... Shows the search status (during analysis)",
+    "bk ........................ Prints book moves for current position",
+    "c1 c2 c3 m1 m2 m3 <v> ..... Sets the futility tuning values",
+    "clean ..................... Clears the hash tables and the move history",
+    "debug on|off .............. UCI: shows the time account of each move",
+    "demo ...................... Plays a game against itself",
+    "exit ...................... Leaves analyze mode",
+    "fritz ..................... Leaves the learning state of new games alone",
+    "isready ................... Answers readyok",
+    "otim <t> .................. Sets opponent's time in centiseconds to <t>",
+    "pgneval ................... Writes evaluation terms of c:\\work\\source.pgn",
+    "ponderhit ................. UCI: the expected move was played",
+    "position <p> .............. UCI: sets position <p> (startpos or fen, moves)",
+    "protover <n> .............. Lists the engine's features for xboard",
+    "reload .................... Reloads values.txt",
+    "reset ..................... Starts the learning state of a new game",
+    "setoption <o> ............. UCI: sets option <o> (name, value)",
+    "stop ...................... Stops the search",
+    "ucinewgame ................ UCI: a new game",
+    "writevalues ............... Writes the evaluation values to values.txt",
+    "xboard .................... xboard mode",
+    "",
+};
+
+void PrintHelpPage(const char* const* lines, size_t count) {
+    for (size_t i = 0; i < count; i++) std::printf("%s\n", lines[i]);
+}
+
+// Only a person at a terminal reads a page before the next scrolls it
+// away. Lines from a pipe or a file are commands written beforehand, and the
+// next one must run, not turn a page.
+void TurnHelpPage() {
+    if (!IsTerminal(stdin)) return;
+    std::printf("\nPress <enter> to continue....");
+    std::fflush(stdout);
+    // Any line goes on to the next page; so does the end of input.
+    static char ignored[InputLineSize];
+    ReadInputLine(1, ignored);
+    std::printf("\n");
+}
+
 void CommandHelp() {
-    for (const char* line : HelpPage1) std::printf("%s\n", line);
-    // Only a person at a terminal reads the first page before the second
-    // scrolls it away. Lines from a pipe or a file are commands written
-    // beforehand, and the next one must run, not turn a page.
-    if (IsTerminal(stdin)) {
-        std::printf("\nPress <enter> to continue....");
-        std::fflush(stdout);
-        // Any line goes on to the second page; so does the end of input.
-        static char ignored[InputLineSize];
-        ReadInputLine(1, ignored);
-        std::printf("\n");
-    }
-    for (const char* line : HelpPage2) std::printf("%s\n", line);
+    PrintHelpPage(HelpPage1, std::size(HelpPage1));
+    TurnHelpPage();
+    PrintHelpPage(HelpPage2, std::size(HelpPage2));
+    TurnHelpPage();
+    PrintHelpPage(HelpPage3, std::size(HelpPage3));
     std::fflush(stdout);
 }
 
@@ -571,6 +608,13 @@ void ExecuteCommand() {
         return;
     }
     if (ConsoleMode) TellNotUnderstood(InputLine);
+}
+
+std::vector<std::string> CommandWords() {
+    std::vector<std::string> words;
+    for (const Command& command : Commands)
+        if (command.keyword) words.push_back(command.keyword);
+    return words;
 }
 
 std::string CommandsRunBy(const char* line) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "board/types.h"
 #include "driver/command_tokens.h"
@@ -24,3 +25,6 @@ void ExecuteCommand();
 // The word of the command a line runs ("move" for a coordinate move); ""
 // when it runs none. Runs nothing.
 std::string CommandsRunBy(const char* line);
+
+// Every command word, in the order of the table (the help names each).
+std::vector<std::string> CommandWords();

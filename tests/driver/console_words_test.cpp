@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+
+#include "driver/command_loop.h"
 
 #include "support/engine_pipe.h"
 #include "support/engine_process.h"
@@ -56,19 +60,43 @@ TEST(ConsoleWords, HelpPagesVerbatimWithAPauseAtATerminalOnly) {
         "undo ...................... Un-makes last move of one side\n"
         "white ..................... Sets white to move and engine side to black\n"
         "\n";
+    const std::string page3 =
+        "? ......................... Moves now (during a search)\n"
+        ". ......................... Shows the search status (during analysis)\n"
+        "bk ........................ Prints book moves for current position\n"
+        "c1 c2 c3 m1 m2 m3 <v> ..... Sets the futility tuning values\n"
+        "clean ..................... Clears the hash tables and the move history\n"
+        "debug on|off .............. UCI: shows the time account of each move\n"
+        "demo ...................... Plays a game against itself\n"
+        "exit ...................... Leaves analyze mode\n"
+        "fritz ..................... Leaves the learning state of new games alone\n"
+        "isready ................... Answers readyok\n"
+        "otim <t> .................. Sets opponent's time in centiseconds to <t>\n"
+        "pgneval ................... Writes evaluation terms of c:\\work\\source.pgn\n"
+        "ponderhit ................. UCI: the expected move was played\n"
+        "position <p> .............. UCI: sets position <p> (startpos or fen, moves)\n"
+        "protover <n> .............. Lists the engine's features for xboard\n"
+        "reload .................... Reloads values.txt\n"
+        "reset ..................... Starts the learning state of a new game\n"
+        "setoption <o> ............. UCI: sets option <o> (name, value)\n"
+        "stop ...................... Stops the search\n"
+        "ucinewgame ................ UCI: a new game\n"
+        "writevalues ............... Writes the evaluation values to values.txt\n"
+        "xboard .................... xboard mode\n"
+        "\n";
 
-    // Lines from a pipe were written beforehand: both pages come at once and
+    // Lines from a pipe were written beforehand: all pages come at once and
     // the line after "help" runs.
     const EngineRun run = RunEngine("help\nbrd\nmvd\nquit\n");
     const std::string board =
         "*R*N*B*Q*K*B*N*R\n*P*P*P*P*P*P*P*P\n"
         " . . . . . . . .\n . . . . . . . .\n . . . . . . . .\n . . . . . . . .\n"
         " P P P P P P P P\n R N B Q K B N R\n";
-    EXPECT_EQ(AfterStartup(run.output), page1 + page2 + board + "castling flags = 15\n");
+    EXPECT_EQ(AfterStartup(run.output), page1 + page2 + page3 + board + "castling flags = 15\n");
     EXPECT_EQ(run.exitCode, 0);
 
-    // At a terminal the first page waits for a line, which only turns the
-    // page: the first "mvd" is not run, the second is.
+    // At a terminal each page but the last waits for a line, which only
+    // turns the page: the first two "mvd" are not run, the third is.
     EnginePipe engine("", EngineInput::Terminal);
     engine.Send("help");
     ASSERT_TRUE(engine.WaitFor("new ....", ReplyMs)) << engine.Transcript();
@@ -76,12 +104,34 @@ TEST(ConsoleWords, HelpPagesVerbatimWithAPauseAtATerminalOnly) {
     EXPECT_EQ(engine.Find("perft <d>"), -1) << engine.Transcript();
     engine.Send("mvd");
     ASSERT_TRUE(engine.WaitFor("white .....", ReplyMs)) << engine.Transcript();
+    engine.Drain(200);
+    EXPECT_EQ(engine.Find("? ....."), -1) << engine.Transcript();
+    engine.Send("mvd");
+    ASSERT_TRUE(engine.WaitFor("xboard .....", ReplyMs)) << engine.Transcript();
     engine.Send("mvd");
     engine.Send("quit");
     EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
     EXPECT_EQ(AfterStartup(engine.Transcript()),
-              page1 + pause + "\n" + page2 + "castling flags = 15\n")
+              page1 + pause + "\n" + page2 + pause + "\n" + page3 + "castling flags = 15\n")
         << engine.Transcript();
+}
+
+// Every word the engine takes is named in the help: the name column of a
+// line ("sd <d>", "q[uit]", "c1 c2 c3 m1 m2 m3 <v>") holds it.
+TEST(ConsoleWords, HelpNamesEveryCommandWord) {
+    std::set<std::string> named;
+    std::istringstream help(AfterStartup(RunEngine("help\n").output));
+    for (std::string line; std::getline(help, line);) {
+        std::istringstream names(line.substr(0, line.find(" ..")));
+        for (std::string name; names >> name;) {
+            if (name == "q[uit]") {
+                named.insert("q");
+                named.insert("quit");
+            }
+            named.insert(name);
+        }
+    }
+    for (const std::string& word : CommandWords()) EXPECT_EQ(named.count(word), 1u) << word;
 }
 
 // A person at the console is told when a line was not understood: text
