@@ -141,6 +141,7 @@ constexpr const char* HelpPage3[] = {
     "protover <n> .............. Lists the engine's features for xboard",
     "reload .................... Reloads values.txt",
     "reset ..................... Starts the learning state of a new game",
+    "setboard <e> .............. Sets FEN-position <e> (xboard)",
     "setoption <o> ............. UCI: sets option <o> (name, value)",
     "stop ...................... Stops the search",
     "ucinewgame ................ UCI: a new game",
@@ -357,6 +358,22 @@ void CommandEpdEvaluation() {
     if (TokensInLine > 1) EvaluateEpdFile(TokenBuffers[1]);
 }
 
+// xboard sets a position with "setboard FEN" (the feature is announced).
+// A text that is no playable position is refused as xboard expects it, the
+// position before kept; a person at the console gets the reason.
+void CommandSetBoard() {
+    const char* problem = SetFenPosition(ArgumentsOf(InputLine));
+    if (!problem) {
+        ReopenPlay();
+        return;
+    }
+    if (ConsoleMode)
+        ReportIllegalPosition(problem);
+    else
+        std::printf("tellusererror Illegal position\n");
+    std::fflush(stdout);
+}
+
 void CommandLoadFen() {
     // The position text starts after "loadfen" and one blank.
     if (std::strlen(InputLine) < 8) return;
@@ -455,7 +472,7 @@ void CommandEgtbStatus() {
 // xboard waits for the feature list after "protover" before it sends anything
 // else; every feature left unnamed keeps xboard's default.
 void CommandProtover() {
-    std::printf("feature myname=\"Korvalent 1.50\" done=1\n");
+    std::printf("feature myname=\"Korvalent 1.50\" setboard=1 done=1\n");
     std::fflush(stdout);
 }
 
@@ -493,6 +510,7 @@ const Command Commands[] = {
     {"moves", CommandMoves},
     {"edit", CommandEdit},
     {"loadfen", CommandLoadFen},
+    {"setboard", CommandSetBoard},
     {"epdevl", CommandEpdEvaluation},
     {"nopost", CommandNoPost},
     {"perft", CommandPerft},
@@ -575,6 +593,24 @@ bool ReadsAsMove(std::string text) {
     return at == destination;
 }
 
+// Words xboard sends that the engine takes without acting on them: the
+// answers to its features, news about the opponent and the game's result,
+// offers and requests it may decline by silence.
+constexpr const char* XboardWordsTaken[] = {
+    "accepted", "rejected", "computer", "name", "rating", "ics", "random", "result", "draw", "hint",
+};
+
+// An xboard line no command took: the protocol's answer to a command the
+// engine does not know, so that the interface does not wait for an effect.
+void TellXboardUnknown(const char* line) {
+    const char* text = line + std::strspn(line, " \t");
+    if (!*text) return;
+    for (const char* word : XboardWordsTaken)
+        if (IsCommandWord(word, text)) return;
+    std::printf("Error (unknown command): %s\n", text);
+    std::fflush(stdout);
+}
+
 // A console line no command took: the person is told, unless it was blank.
 void TellNotUnderstood(const char* line) {
     const char* text = line;
@@ -607,7 +643,10 @@ void ExecuteCommand() {
         command->action();
         return;
     }
-    if (ConsoleMode) TellNotUnderstood(InputLine);
+    if (ConsoleMode)
+        TellNotUnderstood(InputLine);
+    else if (!UciMode)
+        TellXboardUnknown(InputLine);
 }
 
 std::vector<std::string> CommandWords() {

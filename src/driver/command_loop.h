@@ -15,8 +15,9 @@ void PrintTablebasesFound();
 
 // 1 until "uci" or "xboard" arrives: a person types the commands, and a
 // line the engine does not understand is answered with "Illegal move" (text
-// that reads as a move in another notation) or "Unknown command". An
-// interface is not answered so.
+// that reads as a move in another notation) or "Unknown command". After
+// "xboard" such a line gets the protocol's "Error (unknown command): ...";
+// a UCI interface gets no answer.
 extern i32 ConsoleMode;
 
 // Executes InputLine.

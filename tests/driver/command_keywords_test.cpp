@@ -64,6 +64,7 @@ const KeywordCase XboardLines[] = {
     {"draw", ""},
     {"result 1-0 {White mates}", ""},
     {"edit", "edit"},
+    {"setboard 7k/8/6K1/8/8/8/8/R7 w - - 99 120", "setboard"},
     {"hint", ""},
     {"bk", "bk"},
     {"undo", "undo"},

@@ -78,6 +78,7 @@ TEST(ConsoleWords, HelpPagesVerbatimWithAPauseAtATerminalOnly) {
         "protover <n> .............. Lists the engine's features for xboard\n"
         "reload .................... Reloads values.txt\n"
         "reset ..................... Starts the learning state of a new game\n"
+        "setboard <e> .............. Sets FEN-position <e> (xboard)\n"
         "setoption <o> ............. UCI: sets option <o> (name, value)\n"
         "stop ...................... Stops the search\n"
         "ucinewgame ................ UCI: a new game\n"
@@ -137,8 +138,9 @@ TEST(ConsoleWords, HelpNamesEveryCommandWord) {
 // A person at the console is told when a line was not understood: text
 // that reads as a move the engine cannot play (any notation but its own
 // coordinates, or a coordinate move the position does not have) is an
-// illegal move, anything else an unknown command; blank lines pass. An
-// interface (after "xboard" or "uci") is told nothing of the kind.
+// illegal move, anything else an unknown command; blank lines pass. xboard
+// gets its protocol's answer to an unknown command, but not to the words
+// it sends that need nothing (a result); a UCI interface gets none.
 TEST(ConsoleWords, LinesNotUnderstoodAreToldOnTheConsoleOnly) {
     struct Case {
         const char* line;
@@ -169,9 +171,14 @@ TEST(ConsoleWords, LinesNotUnderstoodAreToldOnTheConsoleOnly) {
     const std::string end = "mvd\n";
     EXPECT_EQ(AfterStartup(RunEngine(lines + end).output), expected + "castling flags = 15\n");
     // Coordinate moves the position does not have stay illegal moves for
-    // xboard; nothing else is answered.
+    // xboard; any other text is an unknown command.
     EXPECT_EQ(AfterStartup(RunEngine("xboard\n" + lines + end).output),
-              "Illegal move: e3e4\nIllegal move: d1d5\ncastling flags = 15\n");
+              "Error (unknown command): xyz\nError (unknown command): Nf6\n"
+              "Error (unknown command): Nf3\nError (unknown command): e4\n"
+              "Error (unknown command): exd5\nError (unknown command): Ng1-f3\n"
+              "Error (unknown command): e8=Q+\nError (unknown command): O-O\n"
+              "Illegal move: e3e4\nIllegal move: d1d5\nError (unknown command): e2e9\n"
+              "castling flags = 15\n");
     const std::string uci = AfterStartup(RunEngine("uci\n" + lines + end).output);
     EXPECT_EQ(uci.substr(uci.find("uciok\n") + 6),
               "Illegal move: e3e4\nIllegal move: d1d5\ncastling flags = 15\n");
