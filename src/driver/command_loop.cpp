@@ -38,12 +38,6 @@ namespace {
 
 i32 TokensInLine = 0;
 
-// Token `index` as a number clamped to 32 bits, then scaled (seconds or
-// minutes to centiseconds) and clamped again.
-i32 TokenNumber(i32 index, i64 scale = 1) {
-    return ClampToI32(i64(ReadClampedNumber(TokenBuffers[index])) * scale);
-}
-
 // A new position is set up: the refusal of an earlier one and the end of
 // the game before are forgotten.
 void ReopenPlay() {
@@ -283,7 +277,8 @@ void CommandSearchDepth() {
 // the search's arithmetic is sized for.
 template <i32* Setting>
 void CommandTune() {
-    if (TokensInLine > 1) *Setting = std::clamp(TokenNumber(1), TuneValueMin, TuneValueMax);
+    if (TokensInLine > 1)
+        *Setting = std::clamp(ReadClampedNumber(TokenBuffers[1]), TuneValueMin, TuneValueMax);
 }
 
 // Seconds per move; 0 in force stands for no limit.

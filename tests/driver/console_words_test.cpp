@@ -226,16 +226,21 @@ TEST(ConsoleWords, TypedLinesRunOnlyWholeWordsAndKeepBadNumbers) {
         {"sd 6 7", "sd: \"6 7\" is not a number; kept 7"},
         {"sd", "sd: \"\" is not a number; kept 7"},
         {"time abc", "time: \"abc\" is not a number; kept 30000"},
-        {"time 99999999999", "time: \"99999999999\" is out of range -2147483648 to 2147483647; kept 30000"},
+        {"time 99999999999",
+         "time: \"99999999999\" is out of range -2147483648 to 2147483647; kept 30000"},
         {"time", "time: \"\" is not a number; kept 30000"},
         {"otim", "otim: \"\" is not a number; kept 29000"},
         {"otim 1x", "otim: \"1x\" is not a number; kept 29000"},
         {"otim 28000", ""},
         {"otim", "otim: \"\" is not a number; kept 28000"},
-        {"level 40 5", "level: \"40 5\" is not <moves> <minutes>[:<seconds>] <increment>; kept 40 5 2"},
-        {"level 40 5:60 2", "level: \"40 5:60 2\" is not <moves> <minutes>[:<seconds>] <increment>; kept 40 5 2"},
-        {"level 40 x 2", "level: \"40 x 2\" is not <moves> <minutes>[:<seconds>] <increment>; kept 40 5 2"},
-        {"level 40 5 2 1", "level: \"40 5 2 1\" is not <moves> <minutes>[:<seconds>] <increment>; kept 40 5 2"},
+        {"level 40 5",
+         "level: \"40 5\" is not <moves> <minutes>[:<seconds>] <increment>; kept 40 5 2"},
+        {"level 40 5:60 2",
+         "level: \"40 5:60 2\" is not <moves> <minutes>[:<seconds>] <increment>; kept 40 5 2"},
+        {"level 40 x 2",
+         "level: \"40 x 2\" is not <moves> <minutes>[:<seconds>] <increment>; kept 40 5 2"},
+        {"level 40 5 2 1",
+         "level: \"40 5 2 1\" is not <moves> <minutes>[:<seconds>] <increment>; kept 40 5 2"},
         {"level 0 2:30 5", ""},
         {"level", "level: \"\" is not <moves> <minutes>[:<seconds>] <increment>; kept 0 2:30 5"},
     };
@@ -272,8 +277,8 @@ TEST(ConsoleWords, TypedLinesRunOnlyWholeWordsAndKeepBadNumbers) {
     for (const QuitCase& c : quitCases) {
         const EngineRun quit = RunEngine(std::string(c.line) + "\nmvd\n");
         EXPECT_EQ(quit.exitCode, 0) << c.line;
-        const bool boardShown = AfterStartup(quit.output).find("castling flags") != std::string::npos;
-        EXPECT_EQ(boardShown, !c.quits) << c.line << "\n" << quit.output;
+        const bool flagsShown = quit.output.find("castling flags") != std::string::npos;
+        EXPECT_EQ(flagsShown, !c.quits) << c.line << "\n" << quit.output;
     }
 }
 
