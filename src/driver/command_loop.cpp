@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "board/attacks.h"
 #include "board/board.h"
@@ -34,12 +37,6 @@
 namespace {
 
 i32 TokensInLine = 0;
-
-// Token `index` as a number clamped to 32 bits, then scaled (seconds or
-// minutes to centiseconds) and clamped again.
-i32 TokenNumber(i32 index, i64 scale = 1) {
-    return ClampToI32(i64(ReadClampedNumber(TokenBuffers[index])) * scale);
-}
 
 // A new position is set up: the refusal of an earlier one and the end of
 // the game before are forgotten.
@@ -80,7 +77,7 @@ void CommandMove() {
     if (!ForceMode) ThinkAfterMove();
 }
 
-// The console's help, two pages with a pause between them at a terminal.
+// The console's help, three pages with a pause between them at a terminal.
 constexpr const char* HelpPage1[] = {
     "Korvalent commands:",
     "------------------------------------------------------------------------------",
@@ -119,20 +116,57 @@ constexpr const char* HelpPage2[] = {
     "",
 };
 
+// The words of interfaces, tools and running searches.
+constexpr const char* HelpPage3[] = {
+    "? ......................... Moves now (during a search)",
+    ". ......................... Shows the search status (during analysis)",
+    "bk ........................ Prints book moves for current position",
+    "c1 c2 c3 m1 m2 m3 <v> ..... Sets the futility tuning values",
+    "clean ..................... Clears the hash tables and the move history",
+    "debug on|off .............. UCI: shows the time account of each move",
+    "demo ...................... Plays a game against itself",
+    "exit ...................... Leaves analyze mode",
+    "fritz ..................... Leaves the learning state of new games alone",
+    "isready ................... Answers readyok",
+    "otim <t> .................. Sets opponent's time in centiseconds to <t>",
+    "pgneval ................... Writes evaluation terms of c:\\work\\source.pgn",
+    "ponderhit ................. UCI: the expected move was played",
+    "position <p> .............. UCI: sets position <p> (startpos or fen, moves)",
+    "protover <n> .............. Lists the engine's features for xboard",
+    "reload .................... Reloads values.txt",
+    "reset ..................... Starts the learning state of a new game",
+    "setboard <e> .............. Sets FEN-position <e> (xboard)",
+    "setoption <o> ............. UCI: sets option <o> (name, value)",
+    "stop ...................... Stops the search",
+    "ucinewgame ................ UCI: a new game",
+    "writevalues ............... Writes the evaluation values to values.txt",
+    "xboard .................... xboard mode",
+    "",
+};
+
+void PrintHelpPage(const char* const* lines, size_t count) {
+    for (size_t i = 0; i < count; i++) std::printf("%s\n", lines[i]);
+}
+
+// Only a person at a terminal reads a page before the next scrolls it
+// away. Lines from a pipe or a file are commands written beforehand, and the
+// next one must run, not turn a page.
+void TurnHelpPage() {
+    if (!IsTerminal(stdin)) return;
+    std::printf("\nPress <enter> to continue....");
+    std::fflush(stdout);
+    // Any line goes on to the next page; so does the end of input.
+    static char ignored[InputLineSize];
+    ReadInputLine(1, ignored);
+    std::printf("\n");
+}
+
 void CommandHelp() {
-    for (const char* line : HelpPage1) std::printf("%s\n", line);
-    // Only a person at a terminal reads the first page before the second
-    // scrolls it away. Lines from a pipe or a file are commands written
-    // beforehand, and the next one must run, not turn a page.
-    if (IsTerminal(stdin)) {
-        std::printf("\nPress <enter> to continue....");
-        std::fflush(stdout);
-        // Any line goes on to the second page; so does the end of input.
-        static char ignored[InputLineSize];
-        ReadInputLine(1, ignored);
-        std::printf("\n");
-    }
-    for (const char* line : HelpPage2) std::printf("%s\n", line);
+    PrintHelpPage(HelpPage1, std::size(HelpPage1));
+    TurnHelpPage();
+    PrintHelpPage(HelpPage2, std::size(HelpPage2));
+    TurnHelpPage();
+    PrintHelpPage(HelpPage3, std::size(HelpPage3));
     std::fflush(stdout);
 }
 
@@ -150,37 +184,109 @@ void CommandReset() {
     ForgetGameBefore();
 }
 
-// "level MOVES MINUTES INCREMENT" or "level MOVES MINUTES:SECONDS INCREMENT"
-// (the line is split at colons too); the increment is in seconds.
+// What a setting stays at, in the unit its command takes.
+std::string SecondsText(i64 cs) {
+    char text[32];
+    if (cs % 100 == 0)
+        std::snprintf(text, sizeof text, "%" PRId64, cs / 100);
+    else
+        std::snprintf(text, sizeof text, "%" PRId64 ".%02" PRId64, cs / 100, std::abs(cs % 100));
+    return text;
+}
+
+std::string NumberText(i64 value) { return std::to_string(value); }
+
+// The time control as "level" takes it: moves, minutes or minutes:seconds,
+// increment in seconds.
+std::string LevelText() {
+    const i64 seconds = LevelTimeCs / 100;
+    std::string base = NumberText(seconds / 60);
+    if (seconds % 60) base += (seconds % 60 < 10 ? ":0" : ":") + NumberText(seconds % 60);
+    return NumberText(MovesToGo) + " " + base + " " + SecondsText(EngineIncrementCs);
+}
+
+// The blank-separated words of a text.
+std::vector<std::string> WordsOf(const char* text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* c = text;; c++) {
+        if (*c && *c != ' ' && *c != '\t') {
+            word += *c;
+            continue;
+        }
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+        if (!*c) return words;
+    }
+}
+
+// A whole number from min to max, the whole of the text; false otherwise.
+bool ReadPart(const std::string& text, i64 min, i64 max, i64* value) {
+    i32 number = 0;
+    if (!ReadWholeNumber(text.c_str(), &number) || number < min || number > max) return false;
+    *value = number;
+    return true;
+}
+
+// The largest number of seconds (or minutes) a 32-bit count of
+// centiseconds holds.
+constexpr i64 MaxSeconds = INT32_MAX / 100;
+constexpr i64 MaxMinutes = INT32_MAX / 6000;
+
+// "level MOVES MINUTES INCREMENT" or "level MOVES MINUTES:SECONDS
+// INCREMENT", the increment in seconds; MOVES 0 is the whole game on the
+// clock. All three are needed: a part missing or no number keeps the
+// control in force and says so.
 void CommandLevel() {
-    const i32 n = TokensInLine;
-    if (n >= 5) {
-        MovesToGo = TokenNumber(1);
-        LevelTimeCs = ClampToI32(i64(TokenNumber(2, 6000)) + TokenNumber(3, 100));
-        EngineIncrementCs = TokenNumber(4, 100);
+    const char* arguments = ArgumentsOf(InputLine);
+    const std::vector<std::string> words = WordsOf(arguments);
+    i64 moves = 0, minutes = 0, seconds = 0, increment = 0;
+    bool valid = words.size() == 3 && ReadPart(words[0], 0, INT32_MAX, &moves) &&
+                 ReadPart(words[2], 0, MaxSeconds, &increment);
+    if (valid) {
+        const std::string& base = words[1];
+        const size_t colon = base.find(':');
+        valid = ReadPart(base.substr(0, colon), 0, MaxMinutes, &minutes) &&
+                (colon == std::string::npos || ReadPart(base.substr(colon + 1), 0, 59, &seconds)) &&
+                minutes * 6000 + seconds * 100 <= INT32_MAX;
+    }
+    if (!valid) {
+        std::string typed = arguments;
+        while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+        std::printf("level: \"%s\" is not <moves> <minutes>[:<seconds>] <increment>; kept %s\n",
+                    typed.c_str(), LevelText().c_str());
+        std::fflush(stdout);
         return;
     }
-    if (n > 1) MovesToGo = TokenNumber(1);
-    if (n > 2) LevelTimeCs = TokenNumber(2, 6000);
-    if (n >= 4) EngineIncrementCs = TokenNumber(3, 100);
+    MovesToGo = i32(moves);
+    LevelTimeCs = i32(minutes * 6000 + seconds * 100);
+    EngineIncrementCs = i32(increment * 100);
 }
 
 void CommandMoves() { ListRootMoves(); }
 
+// The depth limit 998 stands for none.
+constexpr i32 NoDepthLimit = 998;
+
 void CommandSearchDepth() {
-    if (TokensInLine > 1) DepthLimit = TokenNumber(1);
+    const std::string kept = DepthLimit >= NoDepthLimit ? "none" : NumberText(DepthLimit);
+    ReadSettingNumber("sd", ArgumentsOf(InputLine), 1, NoDepthLimit, kept.c_str(), &DepthLimit);
 }
 
 // The six tuning values of the shallow futility margins, kept in the range
 // the search's arithmetic is sized for.
 template <i32* Setting>
 void CommandTune() {
-    if (TokensInLine > 1) *Setting = std::clamp(TokenNumber(1), TuneValueMin, TuneValueMax);
+    if (TokensInLine > 1)
+        *Setting = std::clamp(ReadClampedNumber(TokenBuffers[1]), TuneValueMin, TuneValueMax);
 }
 
-// Seconds per move.
+// Seconds per move; 0 in force stands for no limit.
 void CommandSearchTime() {
-    if (TokensInLine > 1) MoveTimeCs = TokenNumber(1, 100);
+    const std::string kept = MoveTimeCs == 0 ? "none" : SecondsText(MoveTimeCs);
+    i32 seconds = 0;
+    if (ReadSettingNumber("st", ArgumentsOf(InputLine), 1, MaxSeconds, kept.c_str(), &seconds))
+        MoveTimeCs = seconds * 100;
 }
 
 // xboard's and the console's bare "go" keeps every limit; a UCI "go" with
@@ -198,13 +304,9 @@ void CommandAnalyze() { AnalyzeLoop(); }
 void CommandForce() { ForceMode = 1; }
 
 // Clocks in centiseconds, as xboard sends them.
-void CommandTime() {
-    if (TokensInLine > 1) EngineTimeCs = TokenNumber(1);
-}
+void CommandTime() { ReadClockSetting(InputLine, &EngineTimeCs); }
 
-void CommandOpponentTime() {
-    if (TokensInLine > 1) OpponentTimeCs = TokenNumber(1);
-}
+void CommandOpponentTime() { ReadClockSetting(InputLine, &OpponentTimeCs); }
 
 void CommandEasy() { PonderEnabled = 0; }
 
@@ -249,6 +351,22 @@ void CommandPgnEvaluation() { ProcessPgnFile(); }
 
 void CommandEpdEvaluation() {
     if (TokensInLine > 1) EvaluateEpdFile(TokenBuffers[1]);
+}
+
+// xboard sets a position with "setboard FEN" (the feature is announced).
+// A text that is no playable position is refused as xboard expects it, the
+// position before kept; a person at the console gets the reason.
+void CommandSetBoard() {
+    const char* problem = SetFenPosition(ArgumentsOf(InputLine));
+    if (!problem) {
+        ReopenPlay();
+        return;
+    }
+    if (ConsoleMode)
+        ReportIllegalPosition(problem);
+    else
+        std::printf("tellusererror Illegal position\n");
+    std::fflush(stdout);
 }
 
 void CommandLoadFen() {
@@ -349,7 +467,7 @@ void CommandEgtbStatus() {
 // xboard waits for the feature list after "protover" before it sends anything
 // else; every feature left unnamed keeps xboard's default.
 void CommandProtover() {
-    std::printf("feature myname=\"Korvalent 1.50\" done=1\n");
+    std::printf("feature myname=\"Korvalent 1.50\" setboard=1 done=1\n");
     std::fflush(stdout);
 }
 
@@ -357,82 +475,89 @@ void CommandPosition() { UciPosition(TokensInLine); }
 
 void CommandDebug() { UciDebug(TokensInLine); }
 
+// A word the engine knows that needs nothing of it when no search runs:
+// "?", "." and "exit" act on a running search or analysis, and "stop"
+// ends a UCI search; one that comes after the search ended by itself has
+// nothing left to do.
+void CommandAfterSearch() {}
+
 struct Command {
     const char* keyword;  // null: the line is a coordinate move
     void (*action)();
-    bool testsGoOn;  // later keywords are still tried after this one
-    // The line must be the keyword itself, not a part of it: "ucinewgame"
-    // comes before "uci", which the prefix test would also give to it.
-    bool wholeWord = false;
 };
 
+// A line runs the command whose word is its first word. The order is the
+// one the words were always tried in; no two words are equal, so it decides
+// nothing but the place of the move test.
 const Command Commands[] = {
-    {"pgneval", CommandPgnEvaluation, true},
-    {"writevalues", CommandWriteValues, true},
-    {"q", CommandQuit, false},
-    {"clean", CommandClean, false},
-    {"reload", CommandReload, false},
-    {nullptr, CommandMove, false},
-    {"help", CommandHelp, false},
-    {"new", CommandNew, false},
-    {"post", CommandPost, false},
-    {"reset", CommandReset, false},
-    {"level", CommandLevel, false},
-    {"moves", CommandMoves, false},
-    {"edit", CommandEdit, false},
-    {"loadfen", CommandLoadFen, false},
-    {"epdevl", CommandEpdEvaluation, false},
-    {"nopost", CommandNoPost, false},
-    {"perft", CommandPerft, false},
-    {"sd", CommandSearchDepth, false},
-    {"c3", CommandTune<&TuneC3>, false},
-    {"m3", CommandTune<&TuneM3>, false},
-    {"c2", CommandTune<&TuneC2>, false},
-    {"m2", CommandTune<&TuneM2>, false},
-    {"c1", CommandTune<&TuneC1>, false},
-    {"m1", CommandTune<&TuneM1>, false},
-    {"st", CommandSearchTime, false},
-    {"go", CommandGo, false},
-    {"ponderhit", CommandPonderHit, true},
-    {"white", CommandWhite, false},
-    {"remove", CommandRemove, false},
-    {"analyze", CommandAnalyze, false},
-    {"black", CommandBlack, false},
-    {"force", CommandForce, false},
-    {"brd", CommandBoard, false},
-    {"time", CommandTime, false},
-    {"otim", CommandOpponentTime, false},
-    {"easy", CommandEasy, false},
-    {"hard", CommandHard, false},
-    {"evl", CommandEvaluationDump, false},
-    {"undo", CommandUndo, false},
-    {"fritz", CommandFritz, true},
-    {"xboard", CommandXboard, false},
-    {"protover", CommandProtover, false, true},
-    {"mvd", CommandCastlingFlags, false},
-    {"demo", CommandDemo, false},
-    {"bkm", CommandBookMoves, false},
-    {"ucinewgame", CommandUciNewGame, false, true},
-    {"uci", CommandUci, false},
-    {"setoption", CommandSetOption, false},
-    {"isready", CommandIsReady, false},
-    {"egtbstat", CommandEgtbStatus, true},
-    {"position", CommandPosition, false},
-    {"debug", CommandDebug, false},
+    {"pgneval", CommandPgnEvaluation},
+    {"writevalues", CommandWriteValues},
+    {"q", CommandQuit},
+    {"quit", CommandQuit},
+    {"clean", CommandClean},
+    {"reload", CommandReload},
+    {nullptr, CommandMove},
+    {"help", CommandHelp},
+    {"new", CommandNew},
+    {"post", CommandPost},
+    {"reset", CommandReset},
+    {"level", CommandLevel},
+    {"moves", CommandMoves},
+    {"edit", CommandEdit},
+    {"loadfen", CommandLoadFen},
+    {"setboard", CommandSetBoard},
+    {"epdevl", CommandEpdEvaluation},
+    {"nopost", CommandNoPost},
+    {"perft", CommandPerft},
+    {"sd", CommandSearchDepth},
+    {"c3", CommandTune<&TuneC3>},
+    {"m3", CommandTune<&TuneM3>},
+    {"c2", CommandTune<&TuneC2>},
+    {"m2", CommandTune<&TuneM2>},
+    {"c1", CommandTune<&TuneC1>},
+    {"m1", CommandTune<&TuneM1>},
+    {"st", CommandSearchTime},
+    {"go", CommandGo},
+    {"ponderhit", CommandPonderHit},
+    {"white", CommandWhite},
+    {"remove", CommandRemove},
+    {"analyze", CommandAnalyze},
+    {"black", CommandBlack},
+    {"force", CommandForce},
+    {"brd", CommandBoard},
+    {"time", CommandTime},
+    {"otim", CommandOpponentTime},
+    {"easy", CommandEasy},
+    {"hard", CommandHard},
+    {"evl", CommandEvaluationDump},
+    {"undo", CommandUndo},
+    {"fritz", CommandFritz},
+    {"xboard", CommandXboard},
+    {"protover", CommandProtover},
+    {"mvd", CommandCastlingFlags},
+    {"demo", CommandDemo},
+    {"bkm", CommandBookMoves},
+    {"bk", CommandBookMoves},
+    {"ucinewgame", CommandUciNewGame},
+    {"uci", CommandUci},
+    {"setoption", CommandSetOption},
+    {"isready", CommandIsReady},
+    {"egtbstat", CommandEgtbStatus},
+    {"position", CommandPosition},
+    {"debug", CommandDebug},
+    {"?", CommandAfterSearch},
+    {".", CommandAfterSearch},
+    {"exit", CommandAfterSearch},
+    {"stop", CommandAfterSearch},
 };
 
-// 1 when the line is the keyword alone or the keyword and a blank.
-bool MatchesWholeWord(const char* keyword, const char* line) {
-    while (*line == ' ') line++;
-    for (; *keyword; keyword++, line++)
-        if (FoldChar(*keyword) != FoldChar(*line)) return false;
-    return *line == '\0' || *line == ' ';
-}
-
-bool CommandMatches(const Command& command, const char* line) {
-    if (!command.keyword) return IsCoordinateMove(line);
-    if (command.wholeWord) return MatchesWholeWord(command.keyword, line);
-    return MatchKeyword(command.keyword, line);
+const Command* CommandOf(const char* line) {
+    for (const Command& command : Commands) {
+        const bool matches =
+            command.keyword ? IsCommandWord(command.keyword, line) : IsCoordinateMove(line);
+        if (matches) return &command;
+    }
+    return nullptr;
 }
 
 bool IsFileLetter(char c) { return c >= 'a' && c <= 'h'; }
@@ -463,6 +588,24 @@ bool ReadsAsMove(std::string text) {
     return at == destination;
 }
 
+// Words xboard sends that the engine takes without acting on them: the
+// answers to its features, news about the opponent and the game's result,
+// offers and requests it may decline by silence.
+constexpr const char* XboardWordsTaken[] = {
+    "accepted", "rejected", "computer", "name", "rating", "ics", "random", "result", "draw", "hint",
+};
+
+// An xboard line no command took: the protocol's answer to a command the
+// engine does not know, so that the interface does not wait for an effect.
+void TellXboardUnknown(const char* line) {
+    const char* text = line + std::strspn(line, " \t");
+    if (!*text) return;
+    for (const char* word : XboardWordsTaken)
+        if (IsCommandWord(word, text)) return;
+    std::printf("Error (unknown command): %s\n", text);
+    std::fflush(stdout);
+}
+
 // A console line no command took: the person is told, unless it was blank.
 void TellNotUnderstood(const char* line) {
     const char* text = line;
@@ -490,24 +633,26 @@ void PrintTablebasesFound() {
 }
 
 void ExecuteCommand() {
-    TokensInLine = SplitTokens(InputLine, MatchKeyword("level", InputLine) ? " :" : " ");
-    bool understood = false;
-    for (const Command& command : Commands) {
-        if (!CommandMatches(command, InputLine)) continue;
-        understood = true;
-        command.action();
-        if (!command.testsGoOn) return;
+    TokensInLine = SplitTokens(InputLine, " ");
+    if (const Command* command = CommandOf(InputLine)) {
+        command->action();
+        return;
     }
-    if (!understood && ConsoleMode) TellNotUnderstood(InputLine);
+    if (ConsoleMode)
+        TellNotUnderstood(InputLine);
+    else if (!UciMode)
+        TellXboardUnknown(InputLine);
+}
+
+std::vector<std::string> CommandWords() {
+    std::vector<std::string> words;
+    for (const Command& command : Commands)
+        if (command.keyword) words.push_back(command.keyword);
+    return words;
 }
 
 std::string CommandsRunBy(const char* line) {
-    std::string words;
-    for (const Command& command : Commands) {
-        if (!CommandMatches(command, line)) continue;
-        if (!words.empty()) words += ' ';
-        words += command.keyword ? command.keyword : "move";
-        if (!command.testsGoOn) break;
-    }
-    return words;
+    const Command* command = CommandOf(line);
+    if (!command) return "";
+    return command->keyword ? command->keyword : "move";
 }

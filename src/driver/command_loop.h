@@ -1,8 +1,10 @@
-// The command loop: one vocabulary of console, xboard and UCI words, tried
-// in a fixed order on every line with a prefix test in either direction.
+// The command loop: one vocabulary of console, xboard and UCI words. A line
+// runs the command named by its first word, written out whole (in any case);
+// a coordinate move is played.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "board/types.h"
 #include "driver/command_tokens.h"
@@ -13,13 +15,17 @@ void PrintTablebasesFound();
 
 // 1 until "uci" or "xboard" arrives: a person types the commands, and a
 // line the engine does not understand is answered with "Illegal move" (text
-// that reads as a move in another notation) or "Unknown command". An
-// interface is not answered so.
+// that reads as a move in another notation) or "Unknown command". After
+// "xboard" such a line gets the protocol's "Error (unknown command): ...";
+// a UCI interface gets no answer.
 extern i32 ConsoleMode;
 
 // Executes InputLine.
 void ExecuteCommand();
 
-// The keywords of the commands a line runs, in order ("move" for a
-// coordinate move), separated by blanks; "" when it runs none. Runs nothing.
+// The word of the command a line runs ("move" for a coordinate move); ""
+// when it runs none. Runs nothing.
 std::string CommandsRunBy(const char* line);
+
+// Every command word, in the order of the table (the help names each).
+std::vector<std::string> CommandWords();

@@ -1,7 +1,10 @@
 #include "driver/command_tokens.h"
 
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/attacks.h"
 
@@ -64,6 +67,57 @@ i32 MatchKeyword(const char* keyword, const char* text) {
     for (; *keyword && *text; keyword++, text++)
         if (FoldChar(*keyword) != FoldChar(*text)) return 0;
     return 1;
+}
+
+namespace {
+
+bool IsWordEnd(char c) { return c == '\0' || c == ' ' || c == '\t'; }
+
+}  // namespace
+
+bool IsCommandWord(const char* word, const char* line) {
+    while (*line == ' ' || *line == '\t') line++;
+    for (; *word; word++, line++)
+        if (FoldChar(*word) != FoldChar(*line)) return false;
+    return IsWordEnd(*line);
+}
+
+const char* ArgumentsOf(const char* line) {
+    while (*line == ' ' || *line == '\t') line++;
+    while (!IsWordEnd(*line)) line++;
+    while (*line == ' ' || *line == '\t') line++;
+    return line;
+}
+
+bool ReadSettingNumber(const char* word, const char* text, i64 min, i64 max, const char* kept,
+                       i32* value) {
+    // The value as typed, without the blanks around it, for the message.
+    std::string typed = text + std::strspn(text, " \t");
+    while (!typed.empty() && std::strchr(" \t\r\n", typed.back())) typed.pop_back();
+    i32 whole = 0;
+    if (!ReadWholeNumber(text, &whole)) {
+        std::printf("%s: \"%s\" is not a number; kept %s\n", word, typed.c_str(), kept);
+        std::fflush(stdout);
+        return false;
+    }
+    // The saturated reading tells a number beyond 32 bits from the bound.
+    const i64 number = ReadNumber(text);
+    if (number < min || number > max) {
+        std::printf("%s: \"%s\" is out of range %" PRId64 " to %" PRId64 "; kept %s\n", word,
+                    typed.c_str(), min, max, kept);
+        std::fflush(stdout);
+        return false;
+    }
+    *value = whole;
+    return true;
+}
+
+bool ReadClockSetting(const char* line, i32* clock) {
+    const char* arguments = ArgumentsOf(line);
+    const std::string word(line + std::strspn(line, " \t"), arguments);
+    const std::string kept = std::to_string(*clock);
+    return ReadSettingNumber(word.substr(0, word.find_first_of(" \t")).c_str(), arguments,
+                             INT32_MIN, INT32_MAX, kept.c_str(), clock);
 }
 
 i32 SplitTokens(const char* line, const char* separators) {

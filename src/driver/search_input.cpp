@@ -33,10 +33,6 @@ namespace {
 // Lines read during a search, kept apart from the command loop's line.
 char PolledLine[InputLineSize];
 
-// Where the number of a "time" or "otim" line starts: after the word and
-// one blank.
-constexpr size_t ClockValueOffset = 5;
-
 // How much of a line that finds no room among the held lines is shown.
 constexpr int IgnoredTextShown = 64;
 
@@ -73,14 +69,6 @@ void PrintSearchStatus() {
 }
 
 namespace {
-
-// The clock value of a "time" or "otim" line; false when the line holds no
-// number after the word.
-bool ReadClockValue(const char* line, i32* value) {
-    if (std::strlen(line) <= ClockValueOffset) return false;
-    *value = ReadClampedNumber(line + ClockValueOffset);
-    return true;
-}
 
 bool IsFileChar(char c) { return (c >= 'a' && c <= 'h') || (c >= 'A' && c <= 'H'); }
 bool IsRankChar(char c) { return c >= '1' && c <= '8'; }
@@ -146,20 +134,20 @@ bool HoldLine(const char* line) {
 
 // One polled line; returns true when it ends this poll.
 bool HandleLine(const char* line) {
-    if (line[0] == '?' || MatchKeyword("stop", line)) {
+    if (IsCommandWord("?", line) || IsCommandWord("stop", line)) {
         StopNow();
         return true;
     }
-    if (line[0] == '.') {
+    if (IsCommandWord(".", line)) {
         PrintSearchStatus();
         return true;
     }
-    if (MatchKeyword("isready", line)) {
+    if (IsCommandWord("isready", line)) {
         std::printf("readyok\n");
         std::fflush(stdout);
         return false;
     }
-    if (MatchKeyword("ponderhit", line)) {
+    if (IsCommandWord("ponderhit", line)) {
         // The UCI ponder search goes on as the real search; the
         // interface's clock runs from here.
         if (PonderSearch) StartMoveAccount(true);
@@ -168,58 +156,56 @@ bool HandleLine(const char* line) {
         return false;
     }
     // Analysis takes the move back itself; elsewhere the command loop does.
-    if (AnalysisRunning && MatchKeyword("undo", line)) {
+    if (AnalysisRunning && IsCommandWord("undo", line)) {
         UndoRequested = 1;
         board.SearchAbort = 1;
         return true;
     }
-    if (MatchKeyword("exit", line)) {
+    if (IsCommandWord("exit", line)) {
         ExitRequested = 1;
         board.SearchAbort = 1;
         return true;
     }
-    if (MatchKeyword("new", line)) {
+    if (IsCommandWord("new", line)) {
         InterruptPondering();
         NewGameRequested = 1;
         board.SearchAbort = 1;
         return true;
     }
-    if (MatchKeyword("result", line)) {
+    if (IsCommandWord("result", line)) {
         InterruptPondering();
         if (!UciMode) MoveWithdrawn = 1;
         board.SearchAbort = 1;
         return true;
     }
-    if (MatchKeyword("post", line) || MatchKeyword("nopost", line)) {
-        PostFlag = MatchKeyword("post", line) ? 1 : 0;
+    if (IsCommandWord("post", line) || IsCommandWord("nopost", line)) {
+        PostFlag = IsCommandWord("post", line) ? 1 : 0;
         board.SearchAbort = 1;
         InterruptPondering();
         return true;
     }
-    if (line[0] == 'q') ExitProgram(0);
-    if (MatchKeyword("force", line)) {
+    if (IsCommandWord("q", line) || IsCommandWord("quit", line)) ExitProgram(0);
+    if (IsCommandWord("force", line)) {
         InterruptPondering();
         ForceMode = 1;
         if (!UciMode) MoveWithdrawn = 1;
         board.SearchAbort = 1;
         return true;
     }
-    if (MatchKeyword("hard", line)) {
+    if (IsCommandWord("hard", line)) {
         board.SearchAbort = 1;
         InterruptPondering();
         if (PonderingAllowed) PonderEnabled = 1;
         return true;
     }
-    if (MatchKeyword("easy", line)) {
+    if (IsCommandWord("easy", line)) {
         PonderEnabled = 0;
         InterruptPondering();
         board.SearchAbort = 1;
         return true;
     }
-    if (MatchKeyword("time", line)) {
-        i32 value;
-        if (ReadClockValue(line, &value)) {
-            EngineTimeCs = value;
+    if (IsCommandWord("time", line)) {
+        if (ReadClockSetting(line, &EngineTimeCs)) {
             // A new clock during the engine's own search: move now.
             if (!PonderingNow) {
                 board.SearchAbort = 1;
@@ -228,9 +214,8 @@ bool HandleLine(const char* line) {
         }
         return false;
     }
-    if (MatchKeyword("otim", line)) {
-        i32 value;
-        if (ReadClockValue(line, &value)) OpponentTimeCs = value;
+    if (IsCommandWord("otim", line)) {
+        ReadClockSetting(line, &OpponentTimeCs);
         return false;
     }
     if (LooksLikeMove(line)) {

@@ -1,6 +1,6 @@
-// Which command each line runs: every keyword is tried on every line with
-// a prefix test in either direction, so the order of the keywords decides.
-// The lines below are the ones UCI and xboard interfaces really send.
+// Which command each line runs: the one whose word is the line's first
+// word, written out whole. The lines below are the ones UCI and xboard
+// interfaces really send, and what a person types.
 #include "driver/command_loop.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +29,12 @@ const KeywordCase UciLines[] = {
     {"go infinite", "go"},
     {"go ponder wtime 60000 btime 60000", "go"},
     {"go depth 6", "go"},
-    // Idle "stop" is "st" without its number: nothing happens.
-    {"stop", "st"},
+    // An idle "stop" (the search ended by itself) is known and does nothing.
+    {"stop", "stop"},
     {"ponderhit", "ponderhit"},
     {"debug on", "debug"},
     {"register later", ""},
-    {"quit", "q"},
+    {"quit", "quit"},
 };
 
 const KeywordCase XboardLines[] = {
@@ -59,13 +59,14 @@ const KeywordCase XboardLines[] = {
     {"otim 29000", "otim"},
     {"e2e4", "move"},
     {"e7e8q", "move"},
-    {"?", ""},
+    {"?", "?"},
     {"ping 7", ""},
     {"draw", ""},
     {"result 1-0 {White mates}", ""},
     {"edit", "edit"},
+    {"setboard 7k/8/6K1/8/8/8/8/R7 w - - 99 120", "setboard"},
     {"hint", ""},
-    {"bk", "bkm"},
+    {"bk", "bk"},
     {"undo", "undo"},
     {"remove", "remove"},
     {"hard", "hard"},
@@ -73,8 +74,8 @@ const KeywordCase XboardLines[] = {
     {"post", "post"},
     {"nopost", "nopost"},
     {"analyze", "analyze"},
-    {"exit", ""},
-    {".", ""},
+    {"exit", "exit"},
+    {".", "."},
     {"name Opponent", ""},
     {"rating 2100 2000", ""},
     {"computer", ""},
@@ -84,7 +85,7 @@ const KeywordCase XboardLines[] = {
     {"memory 64", ""},
     {"cores 1", ""},
     {"egtpath nalimov /tb", ""},
-    {"quit", "q"},
+    {"quit", "quit"},
 };
 
 const KeywordCase ConsoleLines[] = {
@@ -104,8 +105,23 @@ const KeywordCase ConsoleLines[] = {
     {"reload", "reload"},
     {"c1 2", "c1"},
     {"m3 500", "m3"},
-    // Words that go on to the next test.
     {"writevalues", "writevalues"},
+    // Whole words only, in any case; a part of a word or a word with more
+    // letters runs nothing.
+    {"q", "q"},
+    {"Q", "q"},
+    {"QUIT", "quit"},
+    {"Brd", "brd"},
+    {"  sd 5", "sd"},
+    {"Qh5", ""},
+    {"qwerty", ""},
+    {"stopp", ""},
+    {"d", ""},
+    {"e", ""},
+    {"gone", ""},
+    {"w", ""},
+    {"p", ""},
+    {"bkmx", ""},
 };
 
 void Check(const KeywordCase* cases, size_t count) {

@@ -46,7 +46,7 @@ Settings Current() {
 bool operator==(const Settings& a, const Settings& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(CommandLoop, SettingWordsReadTheirNumbersWithoutOverflow) {
-    // The keyword test reads the case-fold table.
+    // The word test reads the case-fold table.
     InitEngineTables();
     ResetSettings();
     const Settings start = Current();
@@ -56,28 +56,37 @@ TEST(CommandLoop, SettingWordsReadTheirNumbersWithoutOverflow) {
     };
     const Case cases[] = {
         {"sd 7", [](Settings& s) { s.depth = 7; }},
-        // A trailing blank makes an empty argument, which reads as 0.
-        {"sd ", [](Settings& s) { s.depth = 0; }},
-        {"sd x", [](Settings& s) { s.depth = 0; }},
+        {"SD 7", [](Settings& s) { s.depth = 7; }},
+        // No number, or one out of range, keeps the setting (and says so).
+        {"sd ", [](Settings&) {}},
+        {"sd x", [](Settings&) {}},
         {"sd", [](Settings&) {}},
+        {"sd 0", [](Settings&) {}},
         {"st 5", [](Settings& s) { s.moveTime = 500; }},
-        // "stop" with no argument matches "st" and changes nothing; with one
-        // it sets the time per move.
+        // "stop" is a word of its own, with nothing to stop here.
         {"stop", [](Settings&) {}},
-        {"stop 5", [](Settings& s) { s.moveTime = 500; }},
-        {"st 99999999999999999999", [](Settings& s) { s.moveTime = INT32_MAX; }},
-        {"st -30000000", [](Settings& s) { s.moveTime = INT32_MIN; }},
-        {"st 12abc", [](Settings& s) { s.moveTime = 1200; }},
+        {"stop 5", [](Settings&) {}},
+        {"st 21474836", [](Settings& s) { s.moveTime = 2147483600; }},
+        {"st 21474837", [](Settings&) {}},
+        {"st 99999999999999999999", [](Settings&) {}},
+        {"st -30000000", [](Settings&) {}},
+        {"st 12abc", [](Settings&) {}},
         {"time 30000", [](Settings& s) { s.engineTime = 30000; }},
-        {"time 4294967296", [](Settings& s) { s.engineTime = INT32_MAX; }},
+        {"time -250", [](Settings& s) { s.engineTime = -250; }},
+        {"time 4294967296", [](Settings&) {}},
         {"otim 12345", [](Settings& s) { s.opponentTime = 12345; }},
         {"level 40 5 0", [](Settings& s) { s.movesToGo = 40, s.levelTime = 30000, s.increment = 0; }},
+        {"level 40 5 0 ", [](Settings& s) { s.movesToGo = 40, s.levelTime = 30000; }},
         {"level 0 2:30 5", [](Settings& s) { s.movesToGo = 0, s.levelTime = 15000, s.increment = 500; }},
         {"level 0 1 12", [](Settings& s) { s.levelTime = 6000, s.increment = 1200; }},
-        {"level 30", [](Settings& s) { s.movesToGo = 30; }},
-        {"level 30 3", [](Settings& s) { s.movesToGo = 30, s.levelTime = 18000; }},
-        {"level 1 99999999999 0", [](Settings& s) { s.movesToGo = 1, s.levelTime = INT32_MAX; }},
-        {"level -1 5 0", [](Settings& s) { s.movesToGo = -1, s.levelTime = 30000; }},
+        {"level 1 357913 0", [](Settings& s) { s.movesToGo = 1, s.levelTime = 2147478000; }},
+        // All three parts are needed, each a number in its range.
+        {"level 30", [](Settings&) {}},
+        {"level 30 3", [](Settings&) {}},
+        {"level 1 99999999999 0", [](Settings&) {}},
+        {"level 1 357913:59 0", [](Settings&) {}},
+        {"level -1 5 0", [](Settings&) {}},
+        {"level 40 5 -1", [](Settings&) {}},
         {"c1 5", [](Settings& s) { s.c1 = 5; }},
         {"c2 6", [](Settings& s) { s.c2 = 6; }},
         {"c3 7", [](Settings& s) { s.c3 = 7; }},

@@ -272,13 +272,6 @@ TEST(Console, ValuesFileIsWrittenAndLoadedNextTime) {
     EXPECT_EQ(second.exitCode, 0);
 }
 
-// "w" writes the values and then, the tests going on, sets white to move.
-TEST(Console, WriteValuesLetsLaterWordsMatch) {
-    const std::string dir = MakeScratchDir();
-    const EngineRun run = RunEngine("loadfen 4k3/8/8/8/8/8/8/4K3 b - -\nw\nmvd\n", 20, dir);
-    EXPECT_TRUE(std::ifstream(dir + "/values.txt").good());
-}
-
 }  // namespace
 
 namespace {

@@ -117,8 +117,22 @@ const PollCase PollCases[] = {
     {"time 3000\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, 3000, 0}, ""},
     {"time 3000\notim 2500\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, 3000, 2500}, ""},
     {"otim 2500\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 2500}, ""},
-    // Words without their number change nothing.
-    {"time\notim \n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
+    // Words without their number, or with another text, change nothing and
+    // say so.
+    {"time\notim \n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0},
+     "time: \"\" is not a number; kept -1\notim: \"\" is not a number; kept 0\n"},
+    {"time abc\notim 5x\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0},
+     "time: \"abc\" is not a number; kept -1\notim: \"5x\" is not a number; kept 0\n"},
+    // Words are whole words, in any case: a longer word is no command of
+    // the search; it is held for the command loop, which ends the search.
+    {"Stop\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
+    {"EXIT\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, 1, 0, -1, 0}, ""},
+    {"exits\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
+    {"newer\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
+    {"forced\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
+    {"postx\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
+    {"isreadyx\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
+    {"?x\n", 1, 0, {1, 1, 1, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
     // A move while searching for the engine's own move: it plays now.
     {"e2e4\n", 0, 0, {1, 0, 0, 0, 0, "e2e4", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
     // The expected reply: a ponder hit, the search goes on as the real one.
@@ -324,14 +338,25 @@ TEST_F(SearchInput, TheWaitBlocksUntilALineComesAndEndsAtTheEndOfInput) {
 }
 
 TEST_F(SearchInput, QuitEndsTheProgramAtOnce) {
-    EXPECT_EXIT(
-        {
-            PipedStdin input;
-            Send(input, "quit\n");
-            PollInputDuringSearch();
-            std::exit(3);
-        },
-        ::testing::ExitedWithCode(0), "");
+    // A move in another notation or a word that begins with q does not quit:
+    // the poll returns and the process ends with the code after it.
+    struct QuitCase {
+        const char* line;
+        int exitCode;
+    };
+    const QuitCase cases[] = {{"quit\n", 0}, {"q\n", 0},      {"Quit\n", 0},
+                              {"qd1\n", 3},  {"Qh5\n", 3},    {"qwerty\n", 3}};
+    for (const QuitCase& test : cases) {
+        EXPECT_EXIT(
+            {
+                PipedStdin input;
+                Send(input, test.line);
+                PollInputDuringSearch();
+                std::exit(3);
+            },
+            ::testing::ExitedWithCode(test.exitCode), "")
+            << test.line;
+    }
 }
 
 }  // namespace

@@ -53,6 +53,75 @@ std::string BoardOf(const std::string& setup) {
     return engine.Board();
 }
 
+// xboard sets positions with setboard (the feature is announced) and is
+// answered every command the engine does not know; the words it sends
+// that need nothing of the engine pass in silence. A refused position
+// leaves the one before on the board, and go plays in it.
+TEST(Xboard, SetboardAndUnknownCommandsAreAnswered) {
+    const char* const MateInOne = "7k/8/6K1/8/8/8/8/R7 w - - 99 120";
+    struct Case {
+        const char* line;
+        const char* answer;  // the lines it prints, each with its line feed
+    };
+    const std::string setboard = std::string("setboard ") + MateInOne;
+    const Case cases[] = {
+        {setboard.c_str(), ""},
+        {"setboard 8/8/8 w - -", "tellusererror Illegal position\n"},
+        {"setboard 7k/8/6K1/8/8/8/8/R6K w - - 0 1", "tellusererror Illegal position\n"},
+        {"setboard 7k/8/6K1/8/8/8/8/R7 x - - 0 1", "tellusererror Illegal position\n"},
+        {"setboard", "tellusererror Illegal position\n"},
+        {"foo", "Error (unknown command): foo\n"},
+        {"ping 7", "Error (unknown command): ping 7\n"},
+        {"variant suicide", "Error (unknown command): variant suicide\n"},
+        {"playother", "Error (unknown command): playother\n"},
+        {"Qh5", "Error (unknown command): Qh5\n"},
+        {"sdx 5", "Error (unknown command): sdx 5\n"},
+        {"accepted setboard", ""},
+        {"rejected ping", ""},
+        {"computer", ""},
+        {"name Opponent", ""},
+        {"rating 2100 2000", ""},
+        {"ics -", ""},
+        {"random", ""},
+        {"draw", ""},
+        {"hint", ""},
+        {"result 1-0 {White mates}", ""},
+        {"", ""},
+        {"?", ""},
+        {".", ""},
+        {"exit", ""},
+        {"post", ""},
+    };
+    XboardEngine engine;
+    engine.Send("protover 2");
+    std::string features;
+    ASSERT_TRUE(engine.WaitFor("feature ", ReplyMs, &features)) << engine.Transcript();
+    EXPECT_NE(features.find(" setboard=1 "), std::string::npos) << features;
+    engine.Send("force");
+    const std::string mateBoard =
+        " . . . . . . .*K\n . . . . . . . .\n . . . . . . K .\n . . . . . . . .\n"
+        " . . . . . . . .\n . . . . . . . .\n . . . . . . . .\n R . . . . . . .\n";
+    for (const Case& c : cases) {
+        const int start = int(engine.lines.size());
+        engine.Send(c.line);
+        EXPECT_EQ(engine.Board(), mateBoard) << c.line;
+        std::string answer;
+        for (int i = start; i < int(engine.lines.size()); i++) {
+            const std::string& line = engine.lines[i];
+            if (line.rfind("castling flags", 0) == 0) break;
+            if (!std::regex_match(line, BoardRow)) answer += line + "\n";
+        }
+        EXPECT_EQ(answer, c.answer) << c.line;
+    }
+    // The position set is the one played: the mate, not a move from the
+    // start position.
+    engine.Send("go");
+    EXPECT_EQ(engine.Move(), "a1a8") << engine.Transcript();
+    ASSERT_TRUE(engine.WaitFor("1-0 {White mates}", ReplyMs)) << engine.Transcript();
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+}
+
 TEST(Xboard, MovesClocksForceGoAndTakeBacks) {
     XboardEngine engine;
     engine.Send("level 40 1 0");
