@@ -776,7 +776,7 @@ TEST(Uci, HashOptionsAndTheRest) {
     engine.Send("setoption name NalimovPath value my tables;other");
     engine.Send("setoption name OpeningsBook value");
     engine.Send("setoption name OpeningsBook value my book.kvb");
-    ASSERT_TRUE(engine.WaitFor("Error opening \"my book.kvb\"!", ReplyMs)) << engine.Transcript();
+    ASSERT_TRUE(engine.WaitFor("info string Error opening \"my book.kvb\"!", ReplyMs)) << engine.Transcript();
     engine.Send("setoption name MultiPV value 1");
     engine.Send("ucinewgame");
     engine.Send("debug on");
@@ -787,8 +787,10 @@ TEST(Uci, HashOptionsAndTheRest) {
     engine.Send("quit");
     EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
     // The default book of the start-up, the one book named and the default
-    // tried in its place; an empty name opens nothing.
-    EXPECT_EQ(engine.Count("Error opening"), 3) << engine.Transcript();
+    // tried in its place (those two answering the option in UCI's words);
+    // an empty name opens nothing.
+    EXPECT_EQ(engine.Count("Error opening"), 1) << engine.Transcript();
+    EXPECT_EQ(engine.Count("info string Error opening"), 2) << engine.Transcript();
 }
 
 // A spin option given a value that is no whole number keeps its value and
@@ -847,9 +849,10 @@ TEST(Uci, SpinValueThatIsNoNumberIsRefusedAndKept) {
 
 // The UCI option follows the start-up's rule: a book that cannot be opened
 // gives way to the default "Book.kvb" (not to the book open before), and an
-// "info string" line names the book in use or says there is none.
+// "info string" line names the book in use or says there is none. The book
+// lines answer the option, so they are "info string" lines too.
 TEST(Uci, BookThatCannotBeOpenedGivesWayToTheDefault) {
-    const std::string loaded = "3 nodes in openings book";
+    const std::string loaded = "info string 3 nodes in openings book";
     struct Case {
         const char* what;
         std::vector<const char*> books;  // files holding a good book
@@ -861,19 +864,19 @@ TEST(Uci, BookThatCannotBeOpenedGivesWayToTheDefault) {
         {"the default in its place",
          {"other.kvb", "Book.kvb"},
          {"other.kvb", "missing.kvb"},
-         {loaded, "Error opening \"missing.kvb\"!", loaded,
+         {loaded, "info string Error opening \"missing.kvb\"!", loaded,
           "info string OpeningsBook \"missing.kvb\" cannot be opened; using \"Book.kvb\""},
          true},
         {"no default either: no book, not the one before",
          {"other.kvb"},
          {"other.kvb", "missing.kvb"},
-         {loaded, "Error opening \"missing.kvb\"!", "Error opening \"Book.kvb\"!",
+         {loaded, "info string Error opening \"missing.kvb\"!", "info string Error opening \"Book.kvb\"!",
           "info string OpeningsBook \"missing.kvb\" cannot be opened; no book is open"},
          false},
         {"the default named, and missing: tried once",
          {},
          {".\\book.kvb"},
-         {"Error opening \".\\book.kvb\"!",
+         {"info string Error opening \".\\book.kvb\"!",
           "info string OpeningsBook \".\\book.kvb\" cannot be opened; no book is open"},
          false},
     };
