@@ -793,6 +793,20 @@ TEST(Uci, HashOptionsAndTheRest) {
     EXPECT_EQ(engine.Count("info string Error opening"), 2) << engine.Transcript();
 }
 
+// Sends each line and expects its answer, one line each, from index start
+// on: nothing else is printed before "readyok".
+void ExpectAnswers(UciEngine& engine, int start, const std::vector<std::pair<std::string, std::string>>& exchanges) {
+    std::vector<std::string> expected;
+    for (const auto& [line, answer] : exchanges) {
+        engine.Send(line);
+        expected.push_back(answer);
+    }
+    engine.Sync();
+    std::vector<std::string> answers = engine.LinesFrom(start);
+    answers.pop_back();  // readyok
+    EXPECT_EQ(answers, expected);
+}
+
 // A spin option given a value that is no whole number keeps its value and
 // says so; a signed number, or one with white space after it, is still
 // taken, and clamped to the range.
@@ -804,7 +818,7 @@ TEST(Uci, SpinValueThatIsNoNumberIsRefusedAndKept) {
         engine.Send(line);
     engine.Sync();
     const int start = int(engine.lines.size());
-    const std::pair<const char*, const char*> refused[] = {
+    const std::vector<std::pair<std::string, std::string>> refused = {
         {"setoption name Hash value abc", "info string Hash: \"abc\" is not a number; kept 1"},
         {"setoption name Hash value ", "info string Hash: \"\" is not a number; kept 1"},
         {"setoption name Hash value", "info string Hash: \"\" is not a number; kept 1"},
@@ -817,16 +831,15 @@ TEST(Uci, SpinValueThatIsNoNumberIsRefusedAndKept) {
         {"setoption name Tropism value x", "info string Tropism: \"x\" is not a number; kept 300"},
         {"setoption name Move Overhead value 1e3",
          "info string Move Overhead: \"1e3\" is not a number; kept 300"},
+        // A number followed by more, or after a tab: none of it is taken.
+        {"setoption name Aggressivity value 5 6", "info string Aggressivity: \"5 6\" is not a number; kept 150"},
+        {"setoption name Tropism value \t7", "info string Tropism: \"\t7\" is not a number; kept 300"},
+        // A NUL byte comes in as a blank: the number is cut in two.
+        {std::string("setoption name MultiPV value 1") + '\0' + "2",
+         "info string MultiPV: \"1 2\" is not a number; kept 3"},
+        {"setoption name Hash value 16 MB", "info string Hash: \"16 MB\" is not a number; kept 1"},
     };
-    std::vector<std::string> expected;
-    for (const auto& [line, answer] : refused) {
-        engine.Send(line);
-        expected.push_back(answer);
-    }
-    engine.Sync();
-    std::vector<std::string> answers = engine.LinesFrom(start);
-    answers.pop_back();  // readyok
-    EXPECT_EQ(answers, expected);
+    ExpectAnswers(engine, start, refused);
 
     // The values in force: the dialog's defaults, the table still taking
     // entries, three lines of analysis.
@@ -845,6 +858,44 @@ TEST(Uci, SpinValueThatIsNoNumberIsRefusedAndKept) {
         if (line.rfind("info multipv", 0) == 0) hashfull = Field(line, "hashfull");
     EXPECT_GT(hashfull, 0) << engine.Transcript();
     EXPECT_GT(engine.Count("info multipv 3 "), 0) << engine.Transcript();
+}
+
+// What setoption cannot take it answers with an "info string" line naming
+// the option and what it kept, and the setting in force is indeed kept; a
+// line too long to take is answered the same way once the protocol is UCI.
+TEST(Uci, RefusedSettingsAreAnswered) {
+    UciEngine engine;
+    engine.Sync();
+    const int start = int(engine.lines.size());
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"setoption name Frobnicate value 3", "info string setoption: no option \"Frobnicate\"; nothing changed"},
+        {"setoption name Contempt Factor value 3",
+         "info string setoption: no option \"Contempt Factor\"; nothing changed"},
+        {"setoption name Clear", "info string setoption: no option \"Clear\"; nothing changed"},
+        {"setoption", "info string setoption: no option named; nothing changed"},
+        {"setoption value 3", "info string setoption: no option named; nothing changed"},
+        {"setoption name OwnBook value maybe", "info string OwnBook: \"maybe\" is neither true nor false; kept true"},
+        {"setoption name OwnBook value", "info string OwnBook: \"\" is neither true nor false; kept true"},
+        {"setoption name Ponder value 1", "info string Ponder: \"1\" is neither true nor false; kept true"},
+        {"setoption name Hash", "info string Hash: no value given; kept 10"},
+        {"setoption name Move Overhead", "info string Move Overhead: no value given; kept 100"},
+        {"setoption name OwnBook", "info string OwnBook: no value given; kept true"},
+        {"setoption name OpeningsBook", "info string OpeningsBook: no value given; nothing changed"},
+        {"setoption name OpeningsBook value  \r", "info string OpeningsBook: no value given; nothing changed"},
+        {"setoption name NalimovPath", "info string NalimovPath: no value given; nothing changed"},
+        {std::string(70000, 'x'), "info string Input line too long (over 65534 characters), ignored"},
+    };
+    ExpectAnswers(engine, start, refused);
+
+    // Taken values change what is kept, so the lines above told the truth.
+    engine.Send("setoption name OwnBook value false");
+    engine.Send("setoption name OwnBook value perhaps");
+    engine.Send("setoption name Hash value 2");
+    engine.Send("setoption name Hash");
+    engine.Sync();
+    EXPECT_GE(engine.Find("info string OwnBook: \"perhaps\" is neither true nor false; kept false", start), start)
+        << engine.Transcript();
+    EXPECT_GE(engine.Find("info string Hash: no value given; kept 2", start), start) << engine.Transcript();
 }
 
 // The UCI option follows the start-up's rule: a book that cannot be opened
