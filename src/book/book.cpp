@@ -278,15 +278,6 @@ void RefuseBook(const char* format, Values... values) {
     BookRefusedAfterOpen = 1;
 }
 
-// Why the file could not be opened, as the line shows it after the name:
-// "" for a file that is not there (the line says enough), the system's
-// reason for one that is there but cannot be read.
-std::string OpenFailureText(const OpenedFile& opened) {
-    if (opened.failure == OpenFailure::NotRegular) return " (not a regular file)";
-    if (opened.failure == OpenFailure::Missing || opened.errorNumber == 0) return "";
-    return std::string(" (") + std::strerror(opened.errorNumber) + ")";
-}
-
 // OpenBook, and with forUpdate false the opening of a book that is only
 // looked at: read-only, without the notice that learning will not update it.
 void OpenBookFile(const char* path, bool forUpdate) {

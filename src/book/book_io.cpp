@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <cstring>
+
 u32 LittleEndian32(const u8* bytes) {
     return u32(bytes[0]) | u32(bytes[1]) << 8 | u32(bytes[2]) << 16 | u32(bytes[3]) << 24;
 }
@@ -26,4 +28,10 @@ size_t ReadBookAt(FILE* file, i64 offset, void* to, size_t size) {
 i64 BookFileLength(FILE* file) {
     if (fseeko(file, 0, SEEK_END) != 0) return -1;
     return i64(ftello(file));
+}
+
+std::string OpenFailureText(const OpenedFile& opened) {
+    if (opened.failure == OpenFailure::NotRegular) return " (not a regular file)";
+    if (opened.failure == OpenFailure::Missing || opened.errorNumber == 0) return "";
+    return std::string(" (") + std::strerror(opened.errorNumber) + ")";
 }

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "board/types.h"
+#include "platform/platform.h"
 
 // The word stored least significant byte first.
 u32 LittleEndian32(const u8* bytes);
@@ -25,3 +27,9 @@ size_t ReadBookAt(FILE* file, i64 offset, void* to, size_t size);
 // The file's length in bytes, -1 when it cannot be found; the stream is
 // left at the end.
 i64 BookFileLength(FILE* file);
+
+// Why a book or learning file could not be opened, as its "Error opening"
+// line shows it after the name: "" for a file that is not there (the line
+// says enough), " (not a regular file)", or the system's reason in
+// brackets for one that is there but cannot be read.
+std::string OpenFailureText(const OpenedFile& opened);
