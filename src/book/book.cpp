@@ -5,19 +5,23 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <limits>
+#include <cstring>
+#include <string>
 
 #include "board/board.h"
 #include "board/book_keys.h"
 #include "board/legal_moves.h"
 #include "board/make_move.h"
+#include "board/modes.h"
 #include "board/random.h"
 #include "book/book_check.h"
+#include "book/book_io.h"
 #include "platform/platform.h"
 
 i32 BookLoaded = 0;
 FILE* BookFileHandle = nullptr;
 i32 BookReadOnly = 0;
+i32 BookRefusedAfterOpen = 0;
 i32 BookIsVersion0 = 0;
 u32 BookNodeCount = 0;
 i64 BookIndexEnd = 0;
@@ -81,23 +85,11 @@ void PrintFlushed(const char* format, ...) {
     std::fflush(stdout);
 }
 
-u32 LittleEndian32(const u8* bytes) {
-    return u32(bytes[0]) | u32(bytes[1]) << 8 | u32(bytes[2]) << 16 | u32(bytes[3]) << 24;
-}
-
 // Places the book at offset; false when the stream cannot reach it.
-bool SeekBook(i64 offset) {
-    if (offset < 0 || offset > std::numeric_limits<long>::max()) return false;
-    return std::fseek(BookFileHandle, long(offset), SEEK_SET) == 0;
-}
+bool SeekBook(i64 offset) { return SeekBookFile(BookFileHandle, offset); }
 
 // Reads exactly size bytes: false when the file ends first or fails.
-bool ReadBook(void* to, size_t size) { return std::fread(to, 1, size, BookFileHandle) == size; }
-
-i64 BookFileLength() {
-    if (std::fseek(BookFileHandle, 0, SEEK_END) != 0) return -1;
-    return i64(std::ftell(BookFileHandle));
-}
+bool ReadBook(void* to, size_t size) { return ReadBookBytes(BookFileHandle, to, size); }
 
 // Reads the move list of the position FindBookPosition has just found into
 // the choice arrays, whole; false when its offset, count or entries lie
@@ -239,7 +231,7 @@ bool PrintListHeader() {
 // would grow a hole).
 bool MayWriteBook(i64 offset, i64 size) {
     const i64 indexEnd = BookIndexEnd * IndexRecordSize;
-    return offset >= indexEnd && offset + size <= BookLength && offset + size <= BookFileLength();
+    return offset >= indexEnd && offset + size <= BookLength && offset + size <= BookFileLength(BookFileHandle);
 }
 
 // Writes the counters of entry i of the loaded list in place and flushes
@@ -269,17 +261,28 @@ void RescaleLoadedList() {
 
 namespace {
 
-// A file that fails a check: its one line, and no book.
+// A line about the opening of a book. In UCI mode it answers the command
+// that named the book ("setoption"), so it goes out as an "info string"
+// that the interface shows instead of a line it cannot read.
+template <typename... Values>
+void PrintOpenNotice(const char* format, Values... values) {
+    if (UciMode) std::printf("info string ");
+    PrintFlushed(format, values...);
+}
+
+// A file that opened and fails a check: its one line, and no book.
 template <typename... Values>
 void RefuseBook(const char* format, Values... values) {
-    PrintFlushed(format, values...);
+    PrintOpenNotice(format, values...);
     CloseBookFile();
+    BookRefusedAfterOpen = 1;
 }
 
 // OpenBook, and with forUpdate false the opening of a book that is only
 // looked at: read-only, without the notice that learning will not update it.
 void OpenBookFile(const char* path, bool forUpdate) {
     CloseBookFile();
+    BookRefusedAfterOpen = 0;
 
     // Book learning rewrites counters through this same handle, so the book
     // is opened for updating; a file that may only be read is still used.
@@ -291,37 +294,26 @@ void OpenBookFile(const char* path, bool forUpdate) {
         readOnly = 1;
     }
     FILE* file = opened.file;
-    if (opened.failure == OpenFailure::NotRegular) {
-        PrintFlushed("Error opening \"%s\"! (not a regular file)\n", path);
-        return;
-    }
     if (!file) {
-        PrintFlushed("Error opening \"%s\"!\n", path);
+        PrintOpenNotice("Error opening \"%s\"!%s\n", path, OpenFailureText(opened).c_str());
         return;
     }
     BookFileHandle = file;
 
     // Every check comes before anything is switched: a refused file prints
-    // its one line and changes no setting.
+    // its one line, naming the file and what is wrong, and changes no
+    // setting.
     const BookLayout layout = CheckBookFile(file);
-    switch (layout.fault) {
-        case BookFault::None: break;
-        case BookFault::NotABook:
-        case BookFault::CutInHeader: return RefuseBook("Invalid book format\n");
-        case BookFault::Version: return RefuseBook("Book version %d not supported\n", layout.version);
-        case BookFault::IndexPastEnd:
-        case BookFault::ListPastEnd:
-        case BookFault::ReadError:
-            // A header that promises more than the file holds: the line
-            // names the file and what is missing.
-            return RefuseBook("Invalid book format (\"%s\": %s)\n", path, BookFaultText(layout).c_str());
-    }
+    if (layout.fault == BookFault::Version)
+        return RefuseBook("Book version %d not supported (\"%s\")\n", layout.version, path);
+    if (layout.fault != BookFault::None)
+        return RefuseBook("Invalid book format (\"%s\": %s)\n", path, BookFaultText(layout).c_str());
     const i32 version = layout.version;
     const u32 nodeCount = layout.nodeCount;
 
     if (version == 0) {
         // Version 0 has no counters to weigh or to learn.
-        PrintFlushed("NG: Book learning not supported for book version 0\n");
+        PrintOpenNotice("NG: Book learning not supported for book version 0\n");
         UseBookLearning = 0;
         UseBookWeights = 0;
     }
@@ -333,9 +325,9 @@ void OpenBookFile(const char* path, bool forUpdate) {
     BookLoaded = 1;
     // The count is unsigned in the file: a book of 2^31 records or more
     // shows its real size.
-    PrintFlushed("%u nodes in openings book\n", BookNodeCount);
+    PrintOpenNotice("%u nodes in openings book\n", BookNodeCount);
     if (readOnly && forUpdate)
-        PrintFlushed("Book \"%s\" is read-only: book learning will not update it\n", path);
+        PrintOpenNotice("Book \"%s\" is read-only: book learning will not update it\n", path);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 extern i32 BookLoaded;           // non-zero while a book is open and valid
 extern FILE* BookFileHandle;     // the open book, null when none
 extern i32 BookReadOnly;         // the open book could not be opened for updating
+extern i32 BookRefusedAfterOpen;  // the last book named opened but was refused: no book, or damaged
 extern i32 BookIsVersion0;       // the open book is of version 0
 extern u32 BookNodeCount;        // N of the open book
 extern i64 BookIndexEnd;         // N + 3: one past the last index record number
@@ -41,7 +42,10 @@ constexpr i32 DISCOVER = 1;
 constexpr u32 BlackToMoveBookKey = 0x07D3ADEB;
 
 // Opens a book file, closing any open one first, checks it and reports the
-// outcome; a file that fails a check leaves no book open. The check covers
+// outcome; a file that fails a check leaves no book open. Each refusal names
+// the file and the cause: why it could not be opened (none for a missing
+// file), or what is wrong with it ("empty", "no book header", ...). In UCI
+// mode the lines go out as "info string" lines. The check covers
 // the header and every move list the index names: a book whose index or
 // lists run past the end of the file (one cut short) is refused with a line
 // naming the file and what is missing. Lookups and learning then stay

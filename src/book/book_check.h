@@ -13,8 +13,9 @@
 // What is wrong with a book file, in the order the check finds it.
 enum class BookFault {
     None,
+    Empty,         // no byte at all
     NotABook,      // no "~Korvalent openings book" text at its start
-    CutInHeader,   // the text, but not the whole 36-byte header
+    CutInHeader,   // the text or its start, but not the whole 36-byte header
     Version,       // a version above 1
     IndexPastEnd,  // the index of N records runs past the end of the file
     ListPastEnd,   // a move list the index names runs past the end
@@ -41,14 +42,17 @@ constexpr i64 BookIndexRecordBytes = 12;
 // word (version 1), or a mark byte (version 0).
 inline i64 BookEntryBytes(i32 version) { return version == 0 ? 3 : 4; }
 
-// Reads and checks the book file open as `file`, from its start to the end
-// of its last move list; the stream's position is left anywhere. The cost
-// is one pass over the index and one over the lists; the index lying in a
-// hole of a sparse file (records of zeros, all alike) is not read.
+// Reads and checks the book file open as `file`: its header, its index and
+// where each move list the index names ends; the stream's position is left
+// anywhere. The cost is one pass over the index and one read of the last
+// kilobyte of the file (only a list starting there can be too long for
+// it), whatever the order of the lists; the index lying in a hole of a
+// sparse file (records of zeros, all alike) is not read.
 BookLayout CheckBookFile(FILE* file);
 
-// What is wrong, in a few words for a line naming the file: "not a book of
-// this engine (...)", "book version 2 is not supported", "the move list at
+// What is wrong, in a few words for a line naming the file: "empty",
+// "no book header", "shorter than its header", "book version 2 is not
+// supported", "the move list at
 // byte 1242801 (5 moves) runs past the end of the file (1242810 bytes)";
 // "" for a sound book.
 std::string BookFaultText(const BookLayout& layout);

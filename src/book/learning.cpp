@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "board/fen.h"
+#include "book/book_io.h"
 #include "platform/platform.h"
 
 i32 UseLearning = 0;
@@ -94,13 +96,38 @@ void WriteRecordFields(u32 key1, u32 key2, i32 depth, i32 score, u32 move) {
     WriteLearnU32(key2);
 }
 
-// Writes the empty table: the header and 65536 empty chains.
-bool InitialiseLearnFile() {
-    SeekLearnFile(0);
-    std::fwrite(LearnFileHeader, 1, LearnHeaderBytes, LearnFileHandle);
+// Builds the empty table, the header and 65536 empty chains, under a
+// temporary name beside the file and renames it into place: a disk that
+// fills up on the way leaves no file that a later start would refuse, only
+// the old state. False, with the reason in *error, when it cannot be built.
+bool CreateLearnFile(const std::string& path, std::string* error) {
+    AtomicFileWriter writer;
+    if (!writer.Open(path, error)) return false;
     static const unsigned char emptyHeads[4 * LearnChainCount] = {};
-    std::fwrite(emptyHeads, 1, sizeof emptyHeads, LearnFileHandle);
-    return std::fflush(LearnFileHandle) == 0 && !std::ferror(LearnFileHandle);
+    std::fwrite(LearnFileHeader, 1, LearnHeaderBytes, writer.File());
+    std::fwrite(emptyHeads, 1, sizeof emptyHeads, writer.File());
+    return writer.Commit(error);
+}
+
+// A line about the learning file, seen at once.
+void PrintLearnNotice(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Why an existing file is no learning file, or "" when it is one: its
+// header must be the header text (as much of it as the file holds), and the
+// chain heads must follow it whole.
+std::string LearnFileFault(FILE* file, u32 length) {
+    char header[LearnHeaderBytes];
+    SeekLearnFile(0);
+    const size_t read = std::fread(header, 1, sizeof header, file);
+    if (read == 0) return "read error";
+    if (std::memcmp(header, LearnFileHeader, read) != 0) return "no learning file header";
+    if (length < LearnRecordsStart)
+        return "shorter than its table of chains (" + std::to_string(length) + " bytes of " +
+               std::to_string(LearnRecordsStart) + ")";
+    return "";
 }
 
 void SwitchLearningOff() {
@@ -154,33 +181,31 @@ void QueueLearnPosition(u32 key1, u32 key2, u32 move, i32 oldScore, i32 newScore
 void OpenLearningFile() {
     // Only a regular file: a FIFO of that name would make every lookup wait.
     OpenedFile opened = OpenRegularFile(LearnFileName, "rb+");
+    // An empty file holds nothing to lose: it is built like a missing one.
+    if (opened.file && BookFileLength(opened.file) == 0) {
+        std::fclose(opened.file);
+        opened.file = nullptr;
+        opened.failure = OpenFailure::Missing;
+    }
     // Created only when it does not exist: an existing file that cannot be
-    // opened is never truncated.
+    // opened is never replaced.
     if (opened.failure == OpenFailure::Missing) {
-        const OpenedFile created = OpenRegularFile(LearnFileName, "wbx");
-        if (created.file) {
-            std::fclose(created.file);
-            opened = OpenRegularFile(LearnFileName, "rb+");
+        std::string error;
+        if (!CreateLearnFile(opened.path, &error)) {
+            PrintLearnNotice(std::string("Error opening \"") + LearnFileName + "\"! (cannot create it: " + error + ")");
+            return SwitchLearningOff();
         }
+        opened = OpenRegularFile(LearnFileName, "rb+");
     }
     LearnFileHandle = opened.file;
     if (LearnFileHandle == nullptr) {
-        std::printf("Error opening \"%s\"!%s\n", LearnFileName,
-                    opened.failure == OpenFailure::NotRegular ? " (not a regular file)" : "");
-        std::fflush(stdout);
-        SwitchLearningOff();
-        return;
+        PrintLearnNotice(std::string("Error opening \"") + LearnFileName + "\"!" + OpenFailureText(opened));
+        return SwitchLearningOff();
     }
-    const u32 length = LearnFileLength();
-    if (length == 0) {
-        if (!InitialiseLearnFile()) {
-            std::printf("Error opening \"%s\"!\n", LearnFileName);
-            std::fflush(stdout);
-            SwitchLearningOff();
-        }
-    } else if (length < LearnRecordsStart) {
-        std::printf("Invalid learning file format\n");
-        std::fflush(stdout);
+    // A file of another kind under this name is never written into.
+    const std::string fault = LearnFileFault(LearnFileHandle, LearnFileLength());
+    if (!fault.empty()) {
+        PrintLearnNotice(std::string("Invalid learning file format (\"") + LearnFileName + "\": " + fault + ")");
         SwitchLearningOff();
     }
 }

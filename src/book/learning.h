@@ -23,9 +23,13 @@ constexpr u32 LearnRecordBytes = 24;
 constexpr u32 LearnNextField = 20;  // the record's link to the next of its chain
 constexpr i32 LearnQueueSize = 3;
 
-// Opens "Learn.kv1", creating it when it does not exist. A file that cannot
-// be opened, or one too short to hold the chain heads, switches learning
-// and its use off.
+// Opens "Learn.kv1", creating it when it does not exist (or is empty): the
+// new table is written under a temporary name and renamed into place, so a
+// creation that fails (a full disk) leaves no file behind. A file that
+// cannot be opened or created, one whose header is not the learning file's
+// or one too short to hold the chain heads switches learning and its use
+// off, with a line naming the file and the cause; such a file is never
+// written into.
 void OpenLearningFile();
 void CloseLearningFile();
 // key1: low 32 bits of the position key, key2: bits 16..47. *offset is the

@@ -18,6 +18,7 @@
 #include "driver/score_history.h"
 #include "driver/search_hooks_setup.h"
 #include "driver/settings_file.h"
+#include "driver/uci.h"
 #include "eval/bitbases.h"
 #include "eval/eval_params.h"
 #include "eval/material_table.h"
@@ -118,6 +119,8 @@ int main() {
     IgnoreSignals();
     // The search prints its thinking and polls for commands through these.
     InstallSearchHooks();
+    // Notices about the input go out in the protocol's words.
+    PrintInputNotice = PrintCommandNotice;
     // A hash table that cannot be had ends the program the orderly way.
     HashAllocationExit = ExitProgram;
     SetFirstDefaults();

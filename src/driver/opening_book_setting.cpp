@@ -10,9 +10,11 @@ namespace {
 
 // The book now open, as it was named; empty when none is.
 std::string BookInUse;
-// The book last named that could not be opened; empty when the last one
-// named opened, or none was named.
+// The book last named that could not be opened or was refused; empty when
+// the last one named opened, or none was named.
 std::string RefusedBook;
+// Why, in the words the reports use.
+std::string RefusedBookReason;
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
@@ -44,6 +46,9 @@ void OpenNamedBook(const char* path) {
     } else {
         BookInUse.clear();
         RefusedBook = name;
+        // A file that opened and holds no usable book is not said to be one
+        // that cannot be opened: the user looks for the fault in the file.
+        RefusedBookReason = BookRefusedAfterOpen ? "is not a usable book" : "cannot be opened";
     }
 }
 
@@ -57,7 +62,7 @@ void OpenDefaultBookWhenNone() {
 std::string BookInUseText() {
     if (!BookLoaded) return "none (no book is open)";
     std::string text = Quoted(BookInUse);
-    if (!RefusedBook.empty()) text += " (in place of " + Quoted(RefusedBook) + ", which cannot be opened)";
+    if (!RefusedBook.empty()) text += " (in place of " + Quoted(RefusedBook) + ", which " + RefusedBookReason + ")";
     return text;
 }
 
@@ -66,7 +71,7 @@ void ChooseBookForInterface(const char* path) {
     if (BookLoaded) return;
     OpenDefaultBookWhenNone();
     const std::string outcome = BookLoaded ? "using " + Quoted(BookInUse) : "no book is open";
-    std::printf("info string OpeningsBook %s cannot be opened; %s\n", Quoted(RefusedBook).c_str(),
-                outcome.c_str());
+    std::printf("info string OpeningsBook %s %s; %s\n", Quoted(RefusedBook).c_str(),
+                RefusedBookReason.c_str(), outcome.c_str());
     std::fflush(stdout);
 }

@@ -19,7 +19,8 @@ void OpenDefaultBookWhenNone();
 
 // The start-up echo's words for the book in use: "\"Book.kvb\"", with
 // " (in place of \"x.kvb\", which cannot be opened)" when a named book
-// failed and the default took its place, or "none (no book is open)".
+// failed and the default took its place ("which is not a usable book" for a
+// file that opened and was refused), or "none (no book is open)".
 std::string BookInUseText();
 
 // The UCI option: the named book, or the default in its place with an

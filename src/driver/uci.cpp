@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/attacks.h"
 #include "board/board.h"
@@ -22,6 +23,7 @@
 #include "driver/tune_file.h"
 #include "eval/personality.h"
 #include "platform/input_reader.h"
+#include "platform/platform.h"
 #include "search/hash_tables.h"
 #include "search/move_time_account.h"
 #include "search/root_moves.h"
@@ -89,36 +91,29 @@ i32 HashInForce() { return NearestMegabytes(u64(TransEntries) * sizeof(TransEntr
 i32 PawnHashInForce() { return NearestMegabytes(u64(PawnEntries) * sizeof(PawnEntry)); }
 i32 NalimovCacheInForce() { return NearestMegabytes(EgtbCacheBytes); }
 
+// Check options: "true" or "false" (or a word they begin with).
+void SetOwnBook(i32 on) { UseOwnBook = on; }
+// Whether the interface will ponder ("go ponder"): in UCI the engine never
+// ponders on its own, so there is nothing to switch; the option is declared
+// because interfaces only ponder with an engine that has it. Its value is
+// kept only to be told back.
+i32 PonderOption = 1;
+void SetPonderOption(i32 on) { PonderOption = on; }
+
 // Options of the other types act on the line from their value token on.
 void OptionClearHash(i32) { ClearTransTable(); }
-
-void OptionOwnBook(i32 valueToken) {
-    if (MatchKeyword("false", TokenBuffers[valueToken]))
-        UseOwnBook = 0;
-    else if (MatchKeyword("true", TokenBuffers[valueToken]))
-        UseOwnBook = 1;
-}
 
 // A path may hold blanks: the value is the rest of the line.
 void OptionNalimovPath(i32 valueToken) {
     if (!UseEgtb) return;
-    const char* path = RestOfLine(valueToken);
-    if (!*path) return;
-    SetTablebasePath(path);
+    SetTablebasePath(RestOfLine(valueToken));
     EgtbMaxPieces = InitTablebases(EgtbPath);
     SetTableCacheSize(EgtbCacheBytes >> 20);
 }
 
-// Whether the interface will ponder ("go ponder"): in UCI the engine never
-// ponders on its own, so there is nothing to switch; the option is declared
-// because interfaces only ponder with an engine that has it.
-void OptionPonder(i32) {}
-
 void OptionOpeningsBook(i32 valueToken) {
-    const char* path = RestOfLine(valueToken);
-    if (!*path) return;
     char bookPath[BookPathSize];
-    std::snprintf(bookPath, sizeof bookPath, "%s", path);
+    std::snprintf(bookPath, sizeof bookPath, "%s", RestOfLine(valueToken));
     ChooseBookForInterface(bookPath);
 }
 
@@ -140,8 +135,10 @@ struct Option {
     const char* name;
     // The second word of a two-word name, or null.
     const char* secondWord = nullptr;
-    // A spin option: sets a number; gives the value in force.
+    // A spin option sets a number, a check option 1 or 0; inForce gives the
+    // value in force for the line that refuses a value.
     void (*setNumber)(i32 value) = nullptr;
+    void (*setFlag)(i32 on) = nullptr;
     i32 (*inForce)() = nullptr;
     // Any other option: acts on its value token (a button has none).
     void (*apply)(i32 valueToken) = nullptr;
@@ -150,13 +147,16 @@ struct Option {
 
 constexpr Option Spin(const char* name, void (*set)(i32), i32 (*inForce)(),
                       const char* secondWord = nullptr) {
-    return {name, secondWord, set, inForce, nullptr, true};
+    return {name, secondWord, set, nullptr, inForce, nullptr, true};
+}
+constexpr Option Check(const char* name, void (*set)(i32), i32 (*inForce)()) {
+    return {name, nullptr, nullptr, set, inForce, nullptr, true};
 }
 constexpr Option Valued(const char* name, void (*apply)(i32)) {
-    return {name, nullptr, nullptr, nullptr, apply, true};
+    return {name, nullptr, nullptr, nullptr, nullptr, apply, true};
 }
 constexpr Option Button(const char* name, const char* secondWord, void (*apply)(i32)) {
-    return {name, secondWord, nullptr, nullptr, apply, false};
+    return {name, secondWord, nullptr, nullptr, nullptr, apply, false};
 }
 
 // Tried in this order, each name with the keyword test.
@@ -169,29 +169,92 @@ const Option Options[] = {
     Spin("PawnHash", SetPawnHash, PawnHashInForce),
     Spin("NalimovCache", SetNalimovCache, NalimovCacheInForce),
     Button("Clear", "Hash", OptionClearHash),
-    Valued("OwnBook", OptionOwnBook),
+    Check("OwnBook", SetOwnBook, [] { return UseOwnBook; }),
     Valued("NalimovPath", OptionNalimovPath),
     Valued("OpeningsBook", OptionOpeningsBook),
-    Valued("Ponder", OptionPonder),
+    Check("Ponder", SetPonderOption, [] { return PonderOption; }),
     Spin("Move", SetMoveOverheadMs, [] { return MoveOverheadMs; }, "Overhead"),
 #ifdef KORVALENT_TUNING
     Valued("TuneFile", OptionTuneFile),
 #endif
 };
 
-// A spin option's value: a whole number is applied; anything else (a word,
-// "12abc", an empty value) would read as 0 or as its leading digits and is
-// refused, the option keeping its value, with a line that says so.
-void SetSpinOption(const Option& option, const char* text) {
-    i32 number = 0;
-    if (ReadWholeNumber(text, &number)) {
-        option.setNumber(number);
-        return;
-    }
-    std::printf("info string %s%s%s: \"%s\" is not a number; kept %d\n", option.name,
-                option.secondWord ? " " : "", option.secondWord ? option.secondWord : "", text,
-                option.inForce());
+// The option's whole name, as the answers name it.
+std::string OptionName(const Option& option) {
+    return option.secondWord ? std::string(option.name) + " " + option.secondWord : option.name;
+}
+
+// The value as the interface sent it: the rest of the line from the value
+// token on, without the blanks and line end after it.
+std::string ValueText(i32 valueToken, i32 tokenCount) {
+    if (valueToken >= tokenCount) return "";
+    return TrimTrailingBlanks(RestOfLine(valueToken));
+}
+
+// A whole number and nothing else: an optional sign and decimal digits.
+// Anything more (a second number, a tab before it, a NUL byte the input
+// turned into a blank inside it, "12abc") would be read as a part of it
+// and is no number.
+bool ReadSpinValue(const std::string& text, i32* value) {
+    const size_t digits = text.size() > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    *value = ReadClampedNumber(text.c_str());
+    return true;
+}
+
+// A refused setting: the option, why, and the value it keeps.
+void RefuseSetting(const std::string& name, const std::string& why, const std::string& kept) {
+    std::printf("info string %s: %s; %s\n", name.c_str(), why.c_str(), kept.c_str());
     std::fflush(stdout);
+}
+
+std::string KeptValue(const Option& option) {
+    if (option.setFlag) return option.inForce() ? "kept true" : "kept false";
+    if (option.setNumber) return "kept " + std::to_string(option.inForce());
+    return "nothing changed";
+}
+
+// A spin option's value: a whole number is applied; anything else would
+// read as 0 or as its leading digits and is refused, the option keeping its
+// value, with a line that says so.
+void SetSpinOption(const Option& option, const std::string& text) {
+    i32 number = 0;
+    if (ReadSpinValue(text, &number)) return option.setNumber(number);
+    RefuseSetting(OptionName(option), "\"" + text + "\" is not a number", KeptValue(option));
+}
+
+// A check option's value: "true" or "false"; any other word is refused.
+void SetCheckOption(const Option& option, const std::string& text) {
+    if (MatchKeyword("true", text.c_str())) return option.setFlag(1);
+    if (MatchKeyword("false", text.c_str())) return option.setFlag(0);
+    RefuseSetting(OptionName(option), "\"" + text + "\" is neither true nor false", KeptValue(option));
+}
+
+// The option named from token 2 on, or null; *valueWord gets the token that
+// follows the whole name.
+const Option* FindOption(i32 tokenCount, i32* valueWord) {
+    for (const Option& option : Options) {
+        if (!MatchKeyword(option.name, TokenBuffers[2])) continue;
+        *valueWord = 3;
+        if (option.secondWord) {
+            if (tokenCount <= 3 || !MatchKeyword(option.secondWord, TokenBuffers[3])) continue;
+            *valueWord = 4;
+        }
+        return &option;
+    }
+    return nullptr;
+}
+
+// The words after "name" up to "value" or the end: an unknown option's name
+// as the interface sent it.
+std::string NameAsSent(i32 tokenCount) {
+    std::string name;
+    for (i32 k = 2; k < tokenCount; k++) {
+        if (std::strlen(TokenBuffers[k]) == 5 && MatchKeyword("value", TokenBuffers[k])) break;
+        name += (name.empty() ? "" : " ") + std::string(TokenBuffers[k]);
+    }
+    return TrimTrailingBlanks(name.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -275,26 +338,29 @@ void UciNewGame() {
     LearnQueueCount = 0;
 }
 
+void PrintCommandNotice(const char* text) {
+    std::printf("%s%s\n", UciMode ? "info string " : "", text);
+    std::fflush(stdout);
+}
+
 void UciSetOption(i32 tokenCount) {
-    if (tokenCount < 3 || !MatchKeyword("name", TokenBuffers[1])) return;
-    for (const Option& option : Options) {
-        if (!MatchKeyword(option.name, TokenBuffers[2])) continue;
-        // The word "value" follows the whole name, its value that word.
-        i32 valueWord = 3;
-        if (option.secondWord) {
-            if (tokenCount <= valueWord || !MatchKeyword(option.secondWord, TokenBuffers[valueWord]))
-                return;
-            valueWord++;
-        }
-        if (!option.needsValue) return option.apply(valueWord);
-        if (tokenCount <= valueWord || !MatchKeyword("value", TokenBuffers[valueWord])) return;
-        const i32 valueToken = valueWord + 1;
-        // A spin option given "value" and nothing after it has an empty value.
-        if (option.setNumber)
-            return SetSpinOption(option, valueToken < tokenCount ? TokenBuffers[valueToken] : "");
-        if (valueToken < tokenCount) option.apply(valueToken);
-        return;
-    }
+    if (tokenCount < 3 || !MatchKeyword("name", TokenBuffers[1]))
+        return RefuseSetting("setoption", "no option named", "nothing changed");
+    i32 valueWord = 0;
+    const Option* option = FindOption(tokenCount, &valueWord);
+    if (!option)
+        return RefuseSetting("setoption", "no option \"" + NameAsSent(tokenCount) + "\"", "nothing changed");
+    if (!option->needsValue) return option->apply(valueWord);
+    // The word "value" follows the whole name, its value that word.
+    if (tokenCount <= valueWord || !MatchKeyword("value", TokenBuffers[valueWord]))
+        return RefuseSetting(OptionName(*option), "no value given", KeptValue(*option));
+    const i32 valueToken = valueWord + 1;
+    const std::string text = ValueText(valueToken, tokenCount);
+    // A spin option given "value" and nothing after it has an empty value.
+    if (option->setNumber) return SetSpinOption(*option, text);
+    if (option->setFlag) return SetCheckOption(*option, text);
+    if (text.empty()) return RefuseSetting(OptionName(*option), "no value given", KeptValue(*option));
+    option->apply(valueToken);
 }
 
 void UciPosition(i32 tokenCount) {

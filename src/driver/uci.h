@@ -16,7 +16,14 @@ void UciIdentify();
 // position is not set up here.
 void UciNewGame();
 
-// "setoption name <option> [value <value>]".
+// A line that answers a command without being part of the protocol (a
+// refused value, a line too long to take): in UCI mode an "info string" line
+// that the interface shows, else the text alone. Flushed.
+void PrintCommandNotice(const char* text);
+
+// "setoption name <option> [value <value>]". Whatever it refuses (no such
+// option, a value that is not one of the option's, no value) it answers
+// with a notice naming the option and the value kept.
 void UciSetOption(i32 tokenCount);
 
 // "position startpos|fen <fen> [moves <move> ...]".

@@ -11,6 +11,17 @@ char InputLine[InputLineSize];
 
 namespace {
 
+void PrintPlainNotice(const char* text) {
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void (*PrintInputNotice)(const char* text) = PrintPlainNotice;
+
+namespace {
+
 // Bytes read but not yet handed out, NUL-terminated; lines end in '\n'.
 char PendingInput[InputLineSize];
 i32 PendingLength = 0;
@@ -40,8 +51,10 @@ void AppendInput(const char* bytes, i64 count) {
             // The buffer is full and holds no whole line (reads take only the
             // room left while lines wait): that line cannot be handed out
             // intact, so drop it whole.
-            std::printf("Input line too long (over %d characters), ignored\n", InputLineSize - 2);
-            std::fflush(stdout);
+            char notice[64];
+            std::snprintf(notice, sizeof notice, "Input line too long (over %d characters), ignored",
+                          InputLineSize - 2);
+            PrintInputNotice(notice);
             PendingLength = 0;
             DroppingLine = c != '\n';
             continue;

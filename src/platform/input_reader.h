@@ -11,6 +11,11 @@ constexpr i32 InputLineSize = 65536;
 
 extern char InputLine[InputLineSize];
 
+// Prints a notice about the input itself (a line too long to take), given
+// without its line feed. The driver installs a printer that words it for
+// the protocol in use; the default prints the text as a line.
+extern void (*PrintInputNotice)(const char* text);
+
 // 1: a line was copied into `line` (InputLineSize bytes); 0: polling and no
 // whole line is there yet; -1: end of input (blocking mode only). `line` is
 // emptied first in every case. Held lines come first.

@@ -94,6 +94,9 @@ void IgnoreSignals() {
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, nullptr);
     sigaction(SIGPIPE, &ignore, nullptr);
+    // A file-size limit makes a write fail with EFBIG, which the writer
+    // reports, instead of ending the engine in the middle of a game.
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 static bool IsDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -36,7 +36,8 @@ i64 ReadStdin(char* buffer, i64 size);
 void* AllocateTableBlock(u64 bytes);
 
 // A GUI may send SIGINT (xboard does) and may close its end of the pipe
-// before the engine has written its last line; neither should kill us.
+// before the engine has written its last line; neither should kill us, and
+// nor should a write beyond a file-size limit (it fails instead).
 void IgnoreSignals();
 
 // "c:\tablebases\" -> "tablebases/", ".\book.kvb" -> "./book.kvb":

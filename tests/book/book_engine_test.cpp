@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "book/test_book.h"
 #include "support/engine_pipe.h"
 #include "support/engine_process.h"
@@ -113,6 +116,90 @@ TEST(BookEngine, UciOptionOpensAndDropsBooks) {
         ASSERT_NE(end, std::string::npos) << run.output;
         EXPECT_EQ(run.output.substr(end + startUpEnd.size()), c.printed) << c.what;
     }
+}
+
+// A book named over UCI that cannot serve: each refusal names the file and
+// the cause in an "info string" line (the answer to the option), and the
+// option's own line tells a file that opened and holds no usable book from
+// one that cannot be opened. The default book takes the place of each.
+TEST(BookEngine, RefusedBooksAreNamedWithTheirCause) {
+    const std::string golden = ReadTestFile(BookFixturePath("golden_v1.kvb"));
+    std::string version2 = golden;
+    version2[24] = 2;
+    const std::string longName = std::string(300, 'b') + ".kvb";
+    struct Case {
+        const char* what;
+        std::string name;   // the OpeningsBook value
+        std::string bytes;  // the file's bytes; ignored for the special names below
+        std::string refusal;
+        const char* why;  // in the option's line
+    };
+    const Case cases[] = {
+        {"a text file", "notabook.txt", "1. e4 e5 2. Nf3 *\n",
+         "Invalid book format (\"notabook.txt\": no book header)", "is not a usable book"},
+        {"an empty file", "empty.kvb", "", "Invalid book format (\"empty.kvb\": empty)", "is not a usable book"},
+        {"a header cut short", "short.kvb", golden.substr(0, 30),
+         "Invalid book format (\"short.kvb\": shorter than its header)", "is not a usable book"},
+        {"a later version", "v2.kvb", version2, "Book version 2 not supported (\"v2.kvb\")",
+         "is not a usable book"},
+        {"a link to itself", "loop.kvb", "",
+         "Error opening \"loop.kvb\"! (Too many levels of symbolic links)", "cannot be opened"},
+        {"a name too long for the file system", longName, "",
+         "Error opening \"" + longName + "\"! (File name too long)", "cannot be opened"},
+        {"a directory", "folder.kvb", "", "Error opening \"folder.kvb\"! (not a regular file)",
+         "cannot be opened"},
+        {"no such file", "missing.kvb", "", "Error opening \"missing.kvb\"!", "cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BookDirectory directory;
+        directory.Put("golden_v1.kvb", "Book.kvb");
+        const std::string path = directory.path + "/" + c.name;
+        if (c.name == "loop.kvb") {
+            ASSERT_EQ(symlink("loop.kvb", path.c_str()), 0);
+        } else if (c.name == "folder.kvb") {
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        } else if (c.name != "missing.kvb" && c.name != longName) {
+            directory.PutText(c.name.c_str(), c.bytes);
+        }
+        const EngineRun run = directory.Run("uci\nsetoption name OpeningsBook value " + c.name + "\nquit\n");
+        const size_t start = At(run, "uciok\n");
+        ASSERT_NE(start, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.substr(start + 6), "info string " + c.refusal + "\ninfo string " + Loaded +
+                                                    "info string OpeningsBook \"" + c.name + "\" " + c.why +
+                                                    "; using \"Book.kvb\"\n")
+            << run.output;
+        // A file that opened and was refused is left as it was.
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(ReadTestFile(path), c.bytes);
+        }
+    }
+
+    // A file unreadable by its mode (only for a user the mode binds: root
+    // reads it all the same).
+    if (geteuid() != 0) {
+        BookDirectory directory;
+        directory.Put("golden_v1.kvb", "Book.kvb").Put("golden_v1.kvb", "locked.kvb");
+        ASSERT_EQ(chmod((directory.path + "/locked.kvb").c_str(), 0), 0);
+        const EngineRun run = directory.Run("uci\nsetoption name OpeningsBook value locked.kvb\nquit\n");
+        EXPECT_NE(At(run, "info string Error opening \"locked.kvb\"! (Permission denied)\n"), std::string::npos)
+            << run.output;
+    }
+
+    // In the settings file the same text file is named as no usable book in
+    // the start-up echo, and its line is a plain one.
+    const EngineRun run = BookDirectory()
+                              .Put("golden_v1.kvb", "Book.kvb")
+                              .PutText("notabook.txt", "1. e4 e5 2. Nf3 *\n")
+                              .PutText("Korvalent.ini", "OpeningsBook = notabook.txt\n")
+                              .Run("quit\n");
+    EXPECT_NE(At(run, "Error loading values.txt\nInvalid book format (\"notabook.txt\": no book header)\n" +
+                          Loaded + "Transposition size"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(At(run, "OpeningsBook = \"Book.kvb\" (in place of \"notabook.txt\", which is not a usable book)\n"),
+              std::string::npos)
+        << run.output;
 }
 
 TEST(BookEngine, BookMovesListing) {

@@ -204,11 +204,12 @@ TEST_F(BookFile, OpenBookReportsEachOutcome) {
         bytes.resize(length, '\0');
         return bytes;
     };
-    const std::string invalid = "Invalid book format\n";
-    // A header that promises more than the file holds: the line names the
-    // file and what is missing.
+    // Every refusal names the file and what is wrong with it.
     const auto cut = [&](const std::string& what) {
         return "Invalid book format (\"" + scratch + "/book.kvb\": " + what + ")\n";
+    };
+    const auto version = [&](const std::string& number) {
+        return "Book version " + number + " not supported (\"" + scratch + "/book.kvb\")\n";
     };
     const std::string loaded = "3 nodes in openings book\n";
     const std::string version0 = "NG: Book learning not supported for book version 0\n" + loaded;
@@ -225,14 +226,16 @@ TEST_F(BookFile, OpenBookReportsEachOutcome) {
         {"version -1", withHeader(0xFFFFFFFF, 3, 103), loaded, 1, 0},
         {"index without lists", withHeader(1, 3, 72),
          cut("a move list at byte 72 lies past the end of the file (72 bytes)"), 0, 0},
-        {"empty file", "", invalid, 0, 0},
-        {"other text", "~Korvalent opening  book" + golden.substr(24), invalid, 0, 0},
-        {"text cut short", golden.substr(0, 20), invalid, 0, 0},
-        {"no version word", golden.substr(0, 27), invalid, 0, 0},
-        {"version 2", withHeader(2, 3, 103), "Book version 2 not supported\n", 0, 0},
+        {"empty file", "", cut("empty"), 0, 0},
+        {"other text", "~Korvalent opening  book" + golden.substr(24), cut("no book header"), 0, 0},
+        {"a text file", "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O\n", cut("no book header"), 0, 0},
+        {"one byte of another text", "x", cut("no book header"), 0, 0},
+        {"text cut short", golden.substr(0, 20), cut("shorter than its header"), 0, 0},
+        {"no version word", golden.substr(0, 27), cut("shorter than its header"), 0, 0},
+        {"version 2", withHeader(2, 3, 103), version("2"), 0, 0},
         // The version is checked before the length.
-        {"version 7, short", withHeader(7, 3, 30), "Book version 7 not supported\n", 0, 0},
-        {"header cut short", golden.substr(0, 35), invalid, 0, 0},
+        {"version 7, short", withHeader(7, 3, 30), version("7"), 0, 0},
+        {"header cut short", golden.substr(0, 35), cut("shorter than its header"), 0, 0},
         {"index cut short", withHeader(1, 3, 71),
          cut("its index of 3 positions runs past the end of the file (71 bytes)"), 0, 0},
         {"index cut short, version 0", withHeader(0, 3, 71),
@@ -308,6 +311,48 @@ TEST_F(BookFile, CutBookIsRefusedAtOpen) {
         Reach(Start);
         EXPECT_EQ(ChooseBookMove(), NoMove) << c.what;
         EXPECT_EQ(ReadTestFile(path), c.bytes) << c.what;
+    }
+}
+
+// Only a list that starts in the last kilobyte of a file can be too long
+// for it; lists of 255 moves (1021 bytes each) in index order and in the
+// reverse order put such a list at a known place far from the start.
+TEST_F(BookFile, LongListsAtTheEndAreCheckedInAnyOrder) {
+    TestBook book;
+    for (u32 k = 1; k <= 4; k++)
+        book.positions.push_back({k, k, std::vector<TestBookMove>(255, TestBookMove{"a2a3", 0})});
+    const std::string forward = TestBookBytes(book);
+    // 36 + 4 * 12 = 84: the header and the index, then the lists.
+    ASSERT_EQ(forward.size(), 84u + 4 * 1021);
+    // The same lists, their offsets in the reverse order of the records.
+    std::string reversed = forward;
+    for (u32 i = 0; i < 4; i++) {
+        const u32 offset = 84 + (3 - i) * 1021;
+        for (u32 b = 0; b < 4; b++) reversed[36 + 12 * i + 8 + b] = char(u8(offset >> (8 * b)));
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"forward, whole", forward, "4 nodes in openings book\n"},
+        {"reversed, whole", reversed, "4 nodes in openings book\n"},
+        {"forward, one byte short", forward.substr(0, forward.size() - 1),
+         "the move list at byte 3147 (255 moves) runs past the end of the file (4167 bytes)"},
+        {"reversed, one byte short", reversed.substr(0, reversed.size() - 1),
+         "the move list at byte 3147 (255 moves) runs past the end of the file (4167 bytes)"},
+        {"forward, the last list's count alone", forward.substr(0, 3148),
+         "the move list at byte 3147 (255 moves) runs past the end of the file (3148 bytes)"},
+        {"reversed, the last list gone", reversed.substr(0, 3147),
+         "a move list at byte 3147 lies past the end of the file (3147 bytes)"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteBook(c.bytes);
+        const std::string expected = c.printed.back() == '\n'
+                                         ? c.printed
+                                         : "Invalid book format (\"" + path + "\": " + c.printed + ")\n";
+        EXPECT_EQ(OpenBookOutput(path), expected) << c.what;
     }
 }
 

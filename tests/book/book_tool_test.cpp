@@ -201,8 +201,8 @@ TEST(BookTool, BadInputAndBadUsage) {
         {{"from-polyglot", "empty.bin", "-o", "Book.kvb"}, 1, "empty.bin: not a Polyglot book: it is empty"},
         {{"from-polyglot", "games.pgn", "-o", "Book.kvb"}, 1, "games.pgn: not a Polyglot book"},
         {{"show", "missing.kvb"}, 1, "missing.kvb: No such file or directory"},
-        {{"show", "text.kvb"}, 1, "text.kvb: not a book of this engine"},
-        {{"show", "games.pgn"}, 1, "games.pgn: not a book of this engine"},
+        {{"show", "text.kvb"}, 1, "text.kvb: no book header"},
+        {{"show", "games.pgn"}, 1, "games.pgn: no book header"},
         // Bad usage.
         {{}, 2, "no verb: from-pgn, from-polyglot or show"},
         {{"make"}, 2, "unknown verb 'make'"},

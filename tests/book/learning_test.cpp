@@ -5,10 +5,13 @@
 #include "book/learning.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -160,45 +163,68 @@ TEST_F(Learning, NewFileHoldsTheHeaderAndEmptyChains) {
 }
 
 TEST_F(Learning, OpeningKeepsRefusesOrInitialisesAFile) {
+    const std::string header = "Korvalent learning file";
+    // A file of the right length that is no learning file: taking it would
+    // write records into it.
+    const auto refused = [](const std::string& why) {
+        return "Invalid learning file format (\"Learn.kv1\": " + why + ")\n";
+    };
     struct Case {
         const char* name;
-        size_t size;
-        const char* printed;
-        size_t sizeAfter;
+        std::string bytes;
+        std::string printed;
         bool open;
     };
     const Case cases[] = {
-        {"an empty file is made a new one", 0, "", 262167, true},
-        {"one byte is refused", 1, "Invalid learning file format\n", 1, false},
-        {"one byte short of the heads is refused", 262166, "Invalid learning file format\n",
-         262166, false},
-        {"the bare heads are kept", 262167, "", 262167, true},
-        {"records are kept", 262167 + 48, "", 262167 + 48, true},
+        {"an empty file is made a new one", "", "", true},
+        {"one byte of something else", "Z", refused("no learning file header"), false},
+        {"the header cut short", header.substr(0, 10),
+         refused("shorter than its table of chains (10 bytes of 262167)"), false},
+        {"one byte short of the heads", header + std::string(262143, '\0'),
+         refused("shorter than its table of chains (262166 bytes of 262167)"), false},
+        {"the right length, another header", std::string(262167, '\x5a'), refused("no learning file header"),
+         false},
+        {"records behind another header", "Korvalent learning filE" + std::string(262144 + 48, '\0'),
+         refused("no learning file header"), false},
+        {"the bare heads are kept", header + std::string(262144, '\x5a'), "", true},
+        {"records are kept", header + std::string(262144 + 48, '\x5a'), "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UseLearning = UseLearningData = 1;
-        const std::string before(c.size, '\x5a');
-        WriteFile("Learn.kv1", before);
+        WriteFile("Learn.kv1", c.bytes);
         EXPECT_EQ(Open(), c.printed);
         EXPECT_EQ(LearnFileHandle != nullptr, c.open);
         EXPECT_EQ(UseLearning, c.open ? 1 : 0);
         EXPECT_EQ(UseLearningData, c.open ? 1 : 0);
+        // Nothing is written into a refused file, whatever learning tries.
+        AppendLearnRecord(1, 2, 3, 4, 5);
         CloseLearningFile();
         const std::string after = ReadFile("Learn.kv1");
-        EXPECT_EQ(after.size(), c.sizeAfter);
-        if (c.size != 0) {
-            EXPECT_EQ(after, before);
+        if (c.bytes.empty()) {
+            EXPECT_EQ(after.size(), 262167u + 24);
+        } else if (c.open) {
+            EXPECT_EQ(after.substr(0, c.bytes.size()), c.bytes);
+        } else {
+            EXPECT_EQ(after, c.bytes);
         }
     }
 
     // A name that is no regular file (a directory; a FIFO, which would make
     // the open or every read wait): nothing is read or written.
     ASSERT_EQ(std::remove("Learn.kv1"), 0);
-    for (int (*make)(const char*, mode_t) : {mkdir, mkfifo}) {
+    // A link to itself is there but cannot be opened: the system says why,
+    // and nothing is made in its place.
+    const auto linkToItself = [](const char* name, mode_t) { return symlink(name, name); };
+    const std::pair<int (*)(const char*, mode_t), const char*> names[] = {
+        {mkdir, " (not a regular file)"},
+        {mkfifo, " (not a regular file)"},
+        {linkToItself, " (Too many levels of symbolic links)"},
+    };
+    for (const auto& [make, cause] : names) {
         ASSERT_EQ(make("Learn.kv1", 0700), 0);
         UseLearning = UseLearningData = 1;
-        EXPECT_EQ(Open(), "Error opening \"Learn.kv1\"! (not a regular file)\n");
+        EXPECT_EQ(Open(), std::string("Error opening \"Learn.kv1\"!") + cause + "\n");
         EXPECT_EQ(LearnFileHandle, nullptr);
         EXPECT_EQ(UseLearning, 0);
         EXPECT_EQ(UseLearningData, 0);
@@ -842,35 +868,104 @@ TEST_F(LearningInPlay, XboardGameLeavesTheKeysAndLearns) {
 
 namespace {
 
+// The files of a directory, sorted.
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* listing = opendir(dir.c_str())) {
+        while (const dirent* entry = readdir(listing))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// While one lives, files this process and the programs it starts write
+// cannot grow beyond the limit: a full disk without a file system to fill.
+// The engine's write then fails with EFBIG, unless SIGXFSZ ends it first.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        if (bytes == 0) return;
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        if (active) setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved{};
+    bool active = false;
+};
+
 // The real executable: the learning file is made at start-up when learning
-// is on, and a file too short is refused after the settings echo.
+// is on; a file that is no learning file, and one that cannot be made, are
+// refused after the settings echo with the file's name and the cause, and
+// nothing half-written is left behind.
 TEST(LearningEngine, StartUpOpensOrRefusesTheLearningFile) {
+    const std::string header = "Korvalent learning file";
+    const std::string otherHeader = std::string(262167 + 24, 'x');
     struct Case {
         const char* name;
         const char* ini;
-        const char* existing;  // nullptr: no file
-        const char* printed;   // after the echo's last line
+        std::string existing;  // "": no file
+        std::string printed;   // after the echo's last line
         size_t sizeAfter;      // 0: no file
+        rlim_t fileSizeLimit;  // 0: none
     };
     const Case cases[] = {
-        {"learning off: no file", "", nullptr, "Pondering = on\n\nNo EGTB", 0},
-        {"learning on: a new file", "Learning = on\n", nullptr, "Pondering = on\n\nNo EGTB",
-         262167},
-        {"its use on: a new file", "UseLearningData = on\n", nullptr,
-         "Pondering = on\n\nNo EGTB", 262167},
+        {"learning off: no file", "", "", "Pondering = on\n\nNo EGTB", 0, 0},
+        {"learning on: a new file", "Learning = on\n", "", "Pondering = on\n\nNo EGTB", 262167, 0},
+        {"its use on: a new file", "UseLearningData = on\n", "", "Pondering = on\n\nNo EGTB", 262167, 0},
         {"a short file is refused", "Learning = on\n", "short",
-         "Pondering = on\n\nInvalid learning file format\nNo EGTB", 5},
+         "Pondering = on\n\nInvalid learning file format (\"Learn.kv1\": no learning file header)\nNo EGTB", 5,
+         0},
+        {"a learning file cut short is refused", "Learning = on\n", header + "\1\2",
+         "Pondering = on\n\nInvalid learning file format (\"Learn.kv1\": shorter than its table of chains "
+         "(25 bytes of 262167))\nNo EGTB",
+         25, 0},
+        {"another file of the right length is refused", "UseLearningData = on\n", otherHeader,
+         "Pondering = on\n\nInvalid learning file format (\"Learn.kv1\": no learning file header)\nNo EGTB",
+         otherHeader.size(), 0},
+        // Room for 200,000 bytes: the table of 262,167 does not fit.
+        {"no room for a new file", "Learning = on\n", "",
+         "Pondering = on\n\nError opening \"Learn.kv1\"! (cannot create it: File too large)\nNo EGTB", 0,
+         200000},
+        {"an empty file and no room: left as it was", "Learning = on\n", "",
+         "Pondering = on\n\nError opening \"Learn.kv1\"! (cannot create it: File too large)\nNo EGTB", 0,
+         200000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string dir = MakeScratchDir();
         std::ofstream(dir + "/Korvalent.ini", std::ios::binary) << c.ini;
-        if (c.existing) std::ofstream(dir + "/Learn.kv1", std::ios::binary) << c.existing;
-        const EngineRun run = RunEngine("quit\n", 30, dir);
+        const bool emptyFile = std::strstr(c.name, "an empty file") != nullptr;
+        if (!c.existing.empty() || emptyFile) std::ofstream(dir + "/Learn.kv1", std::ios::binary) << c.existing;
+        std::vector<std::string> namesBefore = DirectoryNames(dir);
+        EngineRun run;
+        {
+            const FileSizeLimit limit(c.fileSizeLimit);
+            run = RunEngine("quit\n", 30, dir);
+        }
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
         std::ifstream file(dir + "/Learn.kv1", std::ios::binary | std::ios::ate);
         EXPECT_EQ(file ? size_t(file.tellg()) : 0u, c.sizeAfter);
+        EXPECT_EQ(ReadFile((dir + "/Learn.kv1").c_str()).substr(0, c.existing.size()), c.existing);
+        // No temporary file is left beside it.
+        for (const char* runFile : {"stdin.txt", "stdout.txt", "Learn.kv1"}) namesBefore.push_back(runFile);
+        std::sort(namesBefore.begin(), namesBefore.end());
+        namesBefore.erase(std::unique(namesBefore.begin(), namesBefore.end()), namesBefore.end());
+        std::vector<std::string> namesAfter = DirectoryNames(dir);
+        if (c.sizeAfter == 0 && !emptyFile) namesAfter.push_back("Learn.kv1");
+        std::sort(namesAfter.begin(), namesAfter.end());
+        EXPECT_EQ(namesAfter, namesBefore);
     }
 }
 

@@ -892,7 +892,7 @@ TEST(Uci, HashOptionsAndTheRest) {
     engine.Send("setoption name NalimovPath value my tables;other");
     engine.Send("setoption name OpeningsBook value");
     engine.Send("setoption name OpeningsBook value my book.kvb");
-    ASSERT_TRUE(engine.WaitFor("Error opening \"my book.kvb\"!", ReplyMs)) << engine.Transcript();
+    ASSERT_TRUE(engine.WaitFor("info string Error opening \"my book.kvb\"!", ReplyMs)) << engine.Transcript();
     engine.Send("setoption name MultiPV value 1");
     engine.Send("ucinewgame");
     engine.Send("debug on");
@@ -903,8 +903,24 @@ TEST(Uci, HashOptionsAndTheRest) {
     engine.Send("quit");
     EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
     // The default book of the start-up, the one book named and the default
-    // tried in its place; an empty name opens nothing.
-    EXPECT_EQ(engine.Count("Error opening"), 3) << engine.Transcript();
+    // tried in its place (those two answering the option in UCI's words);
+    // an empty name opens nothing.
+    EXPECT_EQ(engine.Count("Error opening"), 1) << engine.Transcript();
+    EXPECT_EQ(engine.Count("info string Error opening"), 2) << engine.Transcript();
+}
+
+// Sends each line and expects its answer, one line each, from index start
+// on: nothing else is printed before "readyok".
+void ExpectAnswers(UciEngine& engine, int start, const std::vector<std::pair<std::string, std::string>>& exchanges) {
+    std::vector<std::string> expected;
+    for (const auto& [line, answer] : exchanges) {
+        engine.Send(line);
+        expected.push_back(answer);
+    }
+    engine.Sync();
+    std::vector<std::string> answers = engine.LinesFrom(start);
+    answers.pop_back();  // readyok
+    EXPECT_EQ(answers, expected);
 }
 
 // A spin option given a value that is no whole number keeps its value and
@@ -918,7 +934,7 @@ TEST(Uci, SpinValueThatIsNoNumberIsRefusedAndKept) {
         engine.Send(line);
     engine.Sync();
     const int start = int(engine.lines.size());
-    const std::pair<const char*, const char*> refused[] = {
+    const std::vector<std::pair<std::string, std::string>> refused = {
         {"setoption name Hash value abc", "info string Hash: \"abc\" is not a number; kept 1"},
         {"setoption name Hash value ", "info string Hash: \"\" is not a number; kept 1"},
         {"setoption name Hash value", "info string Hash: \"\" is not a number; kept 1"},
@@ -931,16 +947,15 @@ TEST(Uci, SpinValueThatIsNoNumberIsRefusedAndKept) {
         {"setoption name Tropism value x", "info string Tropism: \"x\" is not a number; kept 300"},
         {"setoption name Move Overhead value 1e3",
          "info string Move Overhead: \"1e3\" is not a number; kept 300"},
+        // A number followed by more, or after a tab: none of it is taken.
+        {"setoption name Aggressivity value 5 6", "info string Aggressivity: \"5 6\" is not a number; kept 150"},
+        {"setoption name Tropism value \t7", "info string Tropism: \"\t7\" is not a number; kept 300"},
+        // A NUL byte comes in as a blank: the number is cut in two.
+        {std::string("setoption name MultiPV value 1") + '\0' + "2",
+         "info string MultiPV: \"1 2\" is not a number; kept 3"},
+        {"setoption name Hash value 16 MB", "info string Hash: \"16 MB\" is not a number; kept 1"},
     };
-    std::vector<std::string> expected;
-    for (const auto& [line, answer] : refused) {
-        engine.Send(line);
-        expected.push_back(answer);
-    }
-    engine.Sync();
-    std::vector<std::string> answers = engine.LinesFrom(start);
-    answers.pop_back();  // readyok
-    EXPECT_EQ(answers, expected);
+    ExpectAnswers(engine, start, refused);
 
     // The values in force: the dialog's defaults, the table still taking
     // entries, three lines of analysis.
@@ -961,11 +976,50 @@ TEST(Uci, SpinValueThatIsNoNumberIsRefusedAndKept) {
     EXPECT_GT(engine.Count("info multipv 3 "), 0) << engine.Transcript();
 }
 
+// What setoption cannot take it answers with an "info string" line naming
+// the option and what it kept, and the setting in force is indeed kept; a
+// line too long to take is answered the same way once the protocol is UCI.
+TEST(Uci, RefusedSettingsAreAnswered) {
+    UciEngine engine;
+    engine.Sync();
+    const int start = int(engine.lines.size());
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"setoption name Frobnicate value 3", "info string setoption: no option \"Frobnicate\"; nothing changed"},
+        {"setoption name Contempt Factor value 3",
+         "info string setoption: no option \"Contempt Factor\"; nothing changed"},
+        {"setoption name Clear", "info string setoption: no option \"Clear\"; nothing changed"},
+        {"setoption", "info string setoption: no option named; nothing changed"},
+        {"setoption value 3", "info string setoption: no option named; nothing changed"},
+        {"setoption name OwnBook value maybe", "info string OwnBook: \"maybe\" is neither true nor false; kept true"},
+        {"setoption name OwnBook value", "info string OwnBook: \"\" is neither true nor false; kept true"},
+        {"setoption name Ponder value 1", "info string Ponder: \"1\" is neither true nor false; kept true"},
+        {"setoption name Hash", "info string Hash: no value given; kept 10"},
+        {"setoption name Move Overhead", "info string Move Overhead: no value given; kept 100"},
+        {"setoption name OwnBook", "info string OwnBook: no value given; kept true"},
+        {"setoption name OpeningsBook", "info string OpeningsBook: no value given; nothing changed"},
+        {"setoption name OpeningsBook value  \r", "info string OpeningsBook: no value given; nothing changed"},
+        {"setoption name NalimovPath", "info string NalimovPath: no value given; nothing changed"},
+        {std::string(70000, 'x'), "info string Input line too long (over 65534 characters), ignored"},
+    };
+    ExpectAnswers(engine, start, refused);
+
+    // Taken values change what is kept, so the lines above told the truth.
+    engine.Send("setoption name OwnBook value false");
+    engine.Send("setoption name OwnBook value perhaps");
+    engine.Send("setoption name Hash value 2");
+    engine.Send("setoption name Hash");
+    engine.Sync();
+    EXPECT_GE(engine.Find("info string OwnBook: \"perhaps\" is neither true nor false; kept false", start), start)
+        << engine.Transcript();
+    EXPECT_GE(engine.Find("info string Hash: no value given; kept 2", start), start) << engine.Transcript();
+}
+
 // The UCI option follows the start-up's rule: a book that cannot be opened
 // gives way to the default "Book.kvb" (not to the book open before), and an
-// "info string" line names the book in use or says there is none.
+// "info string" line names the book in use or says there is none. The book
+// lines answer the option, so they are "info string" lines too.
 TEST(Uci, BookThatCannotBeOpenedGivesWayToTheDefault) {
-    const std::string loaded = "3 nodes in openings book";
+    const std::string loaded = "info string 3 nodes in openings book";
     struct Case {
         const char* what;
         std::vector<const char*> books;  // files holding a good book
@@ -977,19 +1031,19 @@ TEST(Uci, BookThatCannotBeOpenedGivesWayToTheDefault) {
         {"the default in its place",
          {"other.kvb", "Book.kvb"},
          {"other.kvb", "missing.kvb"},
-         {loaded, "Error opening \"missing.kvb\"!", loaded,
+         {loaded, "info string Error opening \"missing.kvb\"!", loaded,
           "info string OpeningsBook \"missing.kvb\" cannot be opened; using \"Book.kvb\""},
          true},
         {"no default either: no book, not the one before",
          {"other.kvb"},
          {"other.kvb", "missing.kvb"},
-         {loaded, "Error opening \"missing.kvb\"!", "Error opening \"Book.kvb\"!",
+         {loaded, "info string Error opening \"missing.kvb\"!", "info string Error opening \"Book.kvb\"!",
           "info string OpeningsBook \"missing.kvb\" cannot be opened; no book is open"},
          false},
         {"the default named, and missing: tried once",
          {},
          {".\\book.kvb"},
-         {"Error opening \".\\book.kvb\"!",
+         {"info string Error opening \".\\book.kvb\"!",
           "info string OpeningsBook \".\\book.kvb\" cannot be opened; no book is open"},
          false},
     };
