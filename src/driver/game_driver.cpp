@@ -12,6 +12,7 @@
 #include "board/move_text.h"
 #include "book/book.h"
 #include "book/learning.h"
+#include "driver/command_tokens.h"
 #include "driver/move_account_output.h"
 #include "driver/new_game.h"
 #include "driver/position_learning.h"
@@ -47,10 +48,6 @@ constexpr i32 AnalysisDepth = 100;
 
 // Material of a lone minor piece: a king with at most this cannot mate.
 constexpr i32 LoneMinorMaterial = 300;
-
-bool StartsWith(const char* text, const char* prefix) {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
 
 // Kings of a side on the board, counted square by square: the king
 // bitboard holds one square only.
@@ -290,12 +287,12 @@ bool ReadLineAfterAnalysis(bool searched) {
             std::printf("stat01: 0 0 0 0 0\n");
         std::fflush(stdout);
     }
-    if (StartsWith(InputLine, "exit")) {
+    if (IsCommandWord("exit", InputLine)) {
         std::fflush(stdout);
         return false;
-    } else if (StartsWith(InputLine, "new")) {
+    } else if (IsCommandWord("new", InputLine)) {
         NewGame();
-    } else if (StartsWith(InputLine, "undo")) {
+    } else if (IsCommandWord("undo", InputLine)) {
         TakeBackGameMove();
     } else if (IsCoordinateMove(InputLine)) {
         const Move move = ParseMoveText(InputLine);
@@ -305,6 +302,10 @@ bool ReadLineAfterAnalysis(bool searched) {
         } else {
             std::printf("Illegal move: %s\n", InputLine);
         }
+    } else {
+        // Any other line (setboard, a setting) is the command loop's, as a
+        // line sent during the search would be.
+        HoldInputLine(InputLine);
     }
     std::fflush(stdout);
     return true;

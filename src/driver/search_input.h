@@ -54,8 +54,8 @@ void StopSearchIfInputEnded(i32 depthLimit);
 // Handles every whole line waiting on standard input without blocking:
 // "isready" and "." are answered and the search goes on; "stop", "?", a move,
 // "new", "force" and the other game words end it and leave their flags for
-// the game driver or the analysis loop; a line beginning with 'q' ends the
-// program. Any other line is held for the command loop (HoldInputLine), to
+// the game driver or the analysis loop; "q" or "quit" (the whole word) ends
+// the program. Any other line is held for the command loop (HoldInputLine), to
 // run once the search is over; outside UCI it ends the search.
 void PollInputDuringSearch();
 

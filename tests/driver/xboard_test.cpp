@@ -540,17 +540,22 @@ TEST(Xboard, AnalysisTakesMovesUndoStatusAndExit) {
     EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
 }
 
+// Starts analysing a position where Rd8 mates in one, thinking shown.
+void AnalyseMateInOne(XboardEngine& engine) {
+    engine.Send("protover 2");
+    engine.Send("post");
+    engine.Send("force");
+    engine.Send("loadfen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    engine.Send("analyze");
+}
+
 // An analysis that ends by itself (Rd8 mates) shows its thinking line then;
 // "." after it reports that search: its time, nodes, depth, no moves left,
 // and its move. Every "." (xboard sends one every two seconds) only
 // reports: the same status again, and no new search with its lines.
 TEST(Xboard, AnalysisThatEndsByItselfShowsItsLineAndStatus) {
     XboardEngine engine;
-    engine.Send("protover 2");
-    engine.Send("post");
-    engine.Send("force");
-    engine.Send("loadfen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-    engine.Send("analyze");
+    AnalyseMateInOne(engine);
     // A mate in one ply shows as 32766.
     const std::regex mateLine(R"(^(\d+) 32766 (\d+) (\d+) d1d8$)");
     std::smatch thinking;
@@ -581,6 +586,30 @@ TEST(Xboard, AnalysisThatEndsByItselfShowsItsLineAndStatus) {
     }
     engine.Send("exit");
     engine.Board();  // every answer before it has come
+    for (int i = afterMate; i < int(engine.lines.size()); i++)
+        EXPECT_FALSE(std::regex_match(engine.lines[i], ThinkingLine)) << engine.lines[i];
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+}
+
+// After an analysis has ended by itself, a line is a command only on its
+// whole word ("newx" is no "new"), and a line the analysis does not take
+// (setboard) goes to the command loop as during the search: no analysis is
+// started again in a position nobody asked for.
+TEST(Xboard, LinesAfterAFinishedAnalysisAreWholeWords) {
+    const std::string setBoard = "setboard 7k/8/6K1/8/8/8/8/R7 w - - 0 1";
+    XboardEngine engine;
+    AnalyseMateInOne(engine);
+    const std::regex mateLine(R"(^\d+ 32766 \d+ \d+ d1d8$)");
+    std::string line;
+    bool mated = false;
+    while (!mated && engine.WaitFor("", ReplyMs, &line)) mated = std::regex_match(line, mateLine);
+    ASSERT_TRUE(mated) << engine.Transcript();
+    const int afterMate = int(engine.lines.size());
+    engine.Send("newx");
+    EXPECT_TRUE(engine.WaitFor("Error (unknown command): newx", ReplyMs)) << engine.Transcript();
+    engine.Send(setBoard);
+    EXPECT_EQ(engine.Board(), BoardOf(setBoard)) << engine.Transcript();
     for (int i = afterMate; i < int(engine.lines.size()); i++)
         EXPECT_FALSE(std::regex_match(engine.lines[i], ThinkingLine)) << engine.lines[i];
     engine.Send("quit");
