@@ -9,7 +9,8 @@
 #
 # Passes when the saved PGN holds a finished game whose result comes from the
 # board (mate, a draw rule, resignation or xboard's adjudication) and xboard's
-# debug log shows no failed start, no illegal move and no time forfeit; over
+# debug log shows no failed start, no illegal move, no time forfeit and no
+# command of xboard's refused by the engine; over
 # UCI, polyglot's log must show it pondering with the engine ("go ... ponder"
 # and "ponderhit"). The repetition game starts from a position where White,
 # two rooks and a queen down, can only save itself by checking the black king
@@ -207,6 +208,10 @@ grep -q "Failed to start" "$debug_log" "$work/xboard.out" && fail "xboard could 
 [ "$status" -eq 124 ] || [ "$status" -eq 137 ] && fail "xboard still ran after $GameSeconds s"
 [ -f "$debug_log" ] || fail "xboard wrote no debug log (exit code $status)"
 grep -qiE "illegal move|invalid move" "$debug_log" && fail "an illegal move"
+# Every command xboard sends is one the engine takes: no unknown command, no
+# clock or time control refused (xboard writes a fractional increment).
+grep -qE '<first *: (Error \(unknown command\)|[a-z]+: ".*" is (not|out of range))' "$debug_log" &&
+    fail "the engine refused a command of xboard's"
 [ -s "$pgn" ] || fail "no game saved (exit code $status)"
 
 result=$(sed -n 's/^\[Result "\(.*\)"\]$/\1/p' "$pgn" | sort -u)

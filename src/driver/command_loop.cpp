@@ -233,16 +233,37 @@ bool ReadPart(const std::string& text, i64 min, i64 max, i64* value) {
 constexpr i64 MaxSeconds = INT32_MAX / 100;
 constexpr i64 MaxMinutes = INT32_MAX / 6000;
 
+// An increment in seconds as xboard writes it, whole ("2") or with a
+// decimal part ("0.2", "1.25"), in centiseconds; digits past the hundredths
+// are dropped.
+bool ReadIncrementCs(const std::string& text, i64* cs) {
+    const size_t point = text.find('.');
+    i64 seconds = 0;
+    if (!ReadPart(text.substr(0, point), 0, MaxSeconds, &seconds)) return false;
+    i64 hundredths = 0;
+    if (point != std::string::npos) {
+        const std::string fraction = text.substr(point + 1);
+        if (fraction.empty()) return false;
+        for (size_t i = 0; i < fraction.size(); i++) {
+            if (fraction[i] < '0' || fraction[i] > '9') return false;
+            if (i < 2) hundredths += (fraction[i] - '0') * (i == 0 ? 10 : 1);
+        }
+    }
+    if (seconds * 100 + hundredths > INT32_MAX) return false;
+    *cs = seconds * 100 + hundredths;
+    return true;
+}
+
 // "level MOVES MINUTES INCREMENT" or "level MOVES MINUTES:SECONDS
-// INCREMENT", the increment in seconds; MOVES 0 is the whole game on the
-// clock. All three are needed: a part missing or no number keeps the
-// control in force and says so.
+// INCREMENT", the increment in seconds (xboard sends "0.2" for a fifth of
+// a second); MOVES 0 is the whole game on the clock. All three are needed:
+// a part missing or no number keeps the control in force and says so.
 void CommandLevel() {
     const char* arguments = ArgumentsOf(InputLine);
     const std::vector<std::string> words = WordsOf(arguments);
-    i64 moves = 0, minutes = 0, seconds = 0, increment = 0;
+    i64 moves = 0, minutes = 0, seconds = 0, incrementCs = 0;
     bool valid = words.size() == 3 && ReadPart(words[0], 0, INT32_MAX, &moves) &&
-                 ReadPart(words[2], 0, MaxSeconds, &increment);
+                 ReadIncrementCs(words[2], &incrementCs);
     if (valid) {
         const std::string& base = words[1];
         const size_t colon = base.find(':');
@@ -260,7 +281,7 @@ void CommandLevel() {
     }
     MovesToGo = i32(moves);
     LevelTimeCs = i32(minutes * 6000 + seconds * 100);
-    EngineIncrementCs = i32(increment * 100);
+    EngineIncrementCs = i32(incrementCs);
 }
 
 void CommandMoves() { ListRootMoves(); }

@@ -79,6 +79,9 @@ TEST(CommandLoop, SettingWordsReadTheirNumbersWithoutOverflow) {
         {"level 40 5 0 ", [](Settings& s) { s.movesToGo = 40, s.levelTime = 30000; }},
         {"level 0 2:30 5", [](Settings& s) { s.movesToGo = 0, s.levelTime = 15000, s.increment = 500; }},
         {"level 0 1 12", [](Settings& s) { s.levelTime = 6000, s.increment = 1200; }},
+        // xboard writes a fractional increment in seconds (-inc 0.2).
+        {"level 0 0:20 0.2", [](Settings& s) { s.movesToGo = 0, s.levelTime = 2000, s.increment = 20; }},
+        {"level 0 1 1.257", [](Settings& s) { s.levelTime = 6000, s.increment = 125; }},
         {"level 1 357913 0", [](Settings& s) { s.movesToGo = 1, s.levelTime = 2147478000; }},
         // All three parts are needed, each a number in its range.
         {"level 30", [](Settings&) {}},
@@ -87,6 +90,10 @@ TEST(CommandLoop, SettingWordsReadTheirNumbersWithoutOverflow) {
         {"level 1 357913:59 0", [](Settings&) {}},
         {"level -1 5 0", [](Settings&) {}},
         {"level 40 5 -1", [](Settings&) {}},
+        {"level 40 5 0.", [](Settings&) {}},
+        {"level 40 5 .5", [](Settings&) {}},
+        {"level 40 5 0.2x", [](Settings&) {}},
+        {"level 40 5 0.-2", [](Settings&) {}},
         {"c1 5", [](Settings& s) { s.c1 = 5; }},
         {"c2 6", [](Settings& s) { s.c2 = 6; }},
         {"c3 7", [](Settings& s) { s.c3 = 7; }},
