@@ -286,9 +286,6 @@ void CommandLevel() {
 
 void CommandMoves() { ListRootMoves(); }
 
-// The depth limit 998 stands for none.
-constexpr i32 NoDepthLimit = 998;
-
 void CommandSearchDepth() {
     const std::string kept = DepthLimit >= NoDepthLimit ? "none" : NumberText(DepthLimit);
     ReadSettingNumber("sd", ArgumentsOf(InputLine), 1, NoDepthLimit, kept.c_str(), &DepthLimit);
@@ -342,7 +339,7 @@ void CommandFritz() { FritzMode = 1; }
 void CommandXboard() {
     ConsoleMode = 0;
     NodeLimit = 0;
-    DepthLimit = 998;
+    DepthLimit = NoDepthLimit;
     MovesToGo = 0;
     MoveTimeCs = 0;
     MateLimit = 0;
