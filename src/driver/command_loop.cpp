@@ -272,8 +272,7 @@ void CommandLevel() {
                 minutes * 6000 + seconds * 100 <= INT32_MAX;
     }
     if (!valid) {
-        std::string typed = arguments;
-        while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+        const std::string typed = TrimTrailingBlanks(arguments);
         std::printf("level: \"%s\" is not <moves> <minutes>[:<seconds>] <increment>; kept %s\n",
                     typed.c_str(), LevelText().c_str());
         std::fflush(stdout);

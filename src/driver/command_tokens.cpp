@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/attacks.h"
+#include "platform/platform.h"
 
 char* TokenBuffers[TokenCount];
 u32 TokenOffsets[TokenCount];
@@ -92,8 +93,7 @@ const char* ArgumentsOf(const char* line) {
 bool ReadSettingNumber(const char* word, const char* text, i64 min, i64 max, const char* kept,
                        i32* value) {
     // The value as typed, without the blanks around it, for the message.
-    std::string typed = text + std::strspn(text, " \t");
-    while (!typed.empty() && std::strchr(" \t\r\n", typed.back())) typed.pop_back();
+    const std::string typed = TrimTrailingBlanks(text + std::strspn(text, " \t"));
     i32 whole = 0;
     if (!ReadWholeNumber(text, &whole)) {
         std::printf("%s: \"%s\" is not a number; kept %s\n", word, typed.c_str(), kept);
