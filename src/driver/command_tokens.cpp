@@ -33,11 +33,12 @@ i64 ReadNumber(const char* text) {
     return negative ? -value : value;
 }
 
-}  // namespace
-
+// A 64-bit value clamped to the 32-bit range.
 i32 ClampToI32(i64 value) {
     return i32(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
 }
+
+}  // namespace
 
 i32 ReadClampedNumber(const char* text) { return ClampToI32(ReadNumber(text)); }
 
