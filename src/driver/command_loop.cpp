@@ -194,15 +194,13 @@ std::string SecondsText(i64 cs) {
     return text;
 }
 
-std::string NumberText(i64 value) { return std::to_string(value); }
-
 // The time control as "level" takes it: moves, minutes or minutes:seconds,
 // increment in seconds.
 std::string LevelText() {
     const i64 seconds = LevelTimeCs / 100;
-    std::string base = NumberText(seconds / 60);
-    if (seconds % 60) base += (seconds % 60 < 10 ? ":0" : ":") + NumberText(seconds % 60);
-    return NumberText(MovesToGo) + " " + base + " " + SecondsText(EngineIncrementCs);
+    std::string base = std::to_string(seconds / 60);
+    if (seconds % 60) base += (seconds % 60 < 10 ? ":0" : ":") + std::to_string(seconds % 60);
+    return std::to_string(MovesToGo) + " " + base + " " + SecondsText(EngineIncrementCs);
 }
 
 // The blank-separated words of a text.
@@ -286,7 +284,7 @@ void CommandLevel() {
 void CommandMoves() { ListRootMoves(); }
 
 void CommandSearchDepth() {
-    const std::string kept = DepthLimit >= NoDepthLimit ? "none" : NumberText(DepthLimit);
+    const std::string kept = DepthLimit >= NoDepthLimit ? "none" : std::to_string(DepthLimit);
     ReadSettingNumber("sd", ArgumentsOf(InputLine), 1, NoDepthLimit, kept.c_str(), &DepthLimit);
 }
 
