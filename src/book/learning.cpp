@@ -50,7 +50,7 @@ void WriteLearnU32(u32 value) {
 u32 ReadLearnU32() {
     unsigned char bytes[4] = {0, 0, 0, 0};
     if (std::fread(bytes, 1, 4, LearnFileHandle) != 4) return 0;
-    return u32(bytes[0]) | u32(bytes[1]) << 8 | u32(bytes[2]) << 16 | u32(bytes[3]) << 24;
+    return LittleEndian32(bytes);
 }
 
 // The file's length with every earlier write included.
@@ -120,8 +120,7 @@ void PrintLearnNotice(const std::string& line) {
 // chain heads must follow it whole.
 std::string LearnFileFault(FILE* file, u32 length) {
     char header[LearnHeaderBytes];
-    SeekLearnFile(0);
-    const size_t read = std::fread(header, 1, sizeof header, file);
+    const size_t read = ReadBookAt(file, 0, header, sizeof header);
     if (read == 0) return "read error";
     if (std::memcmp(header, LearnFileHeader, read) != 0) return "no learning file header";
     if (length < LearnRecordsStart)

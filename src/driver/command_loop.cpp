@@ -194,15 +194,13 @@ std::string SecondsText(i64 cs) {
     return text;
 }
 
-std::string NumberText(i64 value) { return std::to_string(value); }
-
 // The time control as "level" takes it: moves, minutes or minutes:seconds,
 // increment in seconds.
 std::string LevelText() {
     const i64 seconds = LevelTimeCs / 100;
-    std::string base = NumberText(seconds / 60);
-    if (seconds % 60) base += (seconds % 60 < 10 ? ":0" : ":") + NumberText(seconds % 60);
-    return NumberText(MovesToGo) + " " + base + " " + SecondsText(EngineIncrementCs);
+    std::string base = std::to_string(seconds / 60);
+    if (seconds % 60) base += (seconds % 60 < 10 ? ":0" : ":") + std::to_string(seconds % 60);
+    return std::to_string(MovesToGo) + " " + base + " " + SecondsText(EngineIncrementCs);
 }
 
 // The blank-separated words of a text.
@@ -272,8 +270,7 @@ void CommandLevel() {
                 minutes * 6000 + seconds * 100 <= INT32_MAX;
     }
     if (!valid) {
-        std::string typed = arguments;
-        while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+        const std::string typed = TrimTrailingBlanks(arguments);
         std::printf("level: \"%s\" is not <moves> <minutes>[:<seconds>] <increment>; kept %s\n",
                     typed.c_str(), LevelText().c_str());
         std::fflush(stdout);
@@ -286,11 +283,8 @@ void CommandLevel() {
 
 void CommandMoves() { ListRootMoves(); }
 
-// The depth limit 998 stands for none.
-constexpr i32 NoDepthLimit = 998;
-
 void CommandSearchDepth() {
-    const std::string kept = DepthLimit >= NoDepthLimit ? "none" : NumberText(DepthLimit);
+    const std::string kept = DepthLimit >= NoDepthLimit ? "none" : std::to_string(DepthLimit);
     ReadSettingNumber("sd", ArgumentsOf(InputLine), 1, NoDepthLimit, kept.c_str(), &DepthLimit);
 }
 
@@ -342,7 +336,7 @@ void CommandFritz() { FritzMode = 1; }
 void CommandXboard() {
     ConsoleMode = 0;
     NodeLimit = 0;
-    DepthLimit = 998;
+    DepthLimit = NoDepthLimit;
     MovesToGo = 0;
     MoveTimeCs = 0;
     MateLimit = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/attacks.h"
+#include "platform/platform.h"
 
 char* TokenBuffers[TokenCount];
 u32 TokenOffsets[TokenCount];
@@ -32,11 +33,12 @@ i64 ReadNumber(const char* text) {
     return negative ? -value : value;
 }
 
-}  // namespace
-
+// A 64-bit value clamped to the 32-bit range.
 i32 ClampToI32(i64 value) {
     return i32(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
 }
+
+}  // namespace
 
 i32 ReadClampedNumber(const char* text) { return ClampToI32(ReadNumber(text)); }
 
@@ -92,8 +94,7 @@ const char* ArgumentsOf(const char* line) {
 bool ReadSettingNumber(const char* word, const char* text, i64 min, i64 max, const char* kept,
                        i32* value) {
     // The value as typed, without the blanks around it, for the message.
-    std::string typed = text + std::strspn(text, " \t");
-    while (!typed.empty() && std::strchr(" \t\r\n", typed.back())) typed.pop_back();
+    const std::string typed = TrimTrailingBlanks(text + std::strspn(text, " \t"));
     i32 whole = 0;
     if (!ReadWholeNumber(text, &whole)) {
         std::printf("%s: \"%s\" is not a number; kept %s\n", word, typed.c_str(), kept);

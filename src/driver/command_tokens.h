@@ -61,6 +61,3 @@ bool ReadSettingNumber(const char* word, const char* text, i64 min, i64 max, con
 // centiseconds, any 32-bit number (below zero once a flag has fallen), read
 // as ReadSettingNumber reads it.
 bool ReadClockSetting(const char* line, i32* clock);
-
-// A 64-bit value clamped to the 32-bit range.
-i32 ClampToI32(i64 value);

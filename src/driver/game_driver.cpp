@@ -201,10 +201,9 @@ bool GameEndsHere() {
                board.Bitboards[PAWN][side] == 0;
     };
     if (cannotMate(WHITE) || cannotMate(BLACK) || IsRepetition()) return true;
-    // Drawn or mated under the fifty-move rule, the game is over either way.
-    if (GamePly > 0 &&
-        FiftyMoveRuleFor(GameHistory[GamePly - 1].FiftyMoveCounter) != FiftyMoveRule::Open)
-        return true;
+    // Drawn or mated under the fifty-move rule, the game is over either way:
+    // which of the two needs no asking.
+    if (GamePly > 0 && GameHistory[GamePly - 1].FiftyMoveCounter >= FiftyMoveLimit) return true;
     const i32 savedTop = MoveStackTop;
     GenerateLegalMoves(0);
     const bool noMove = MoveStackTop == 0;

@@ -22,7 +22,9 @@ extern void (*RootScoreHook)();
 
 // xboard's analysis: searches the position without limit, again and again,
 // playing the moves typed in between; "new" and "undo" change the position
-// and go on, "exit" (or the end of input) returns.
+// and go on, "exit" (or the end of input) returns, and so does a line of
+// another command (one the search does not answer itself), held for the
+// command loop to run.
 void AnalyzeLoop();
 
 // Enters the engine's last search in the resign history, after its move

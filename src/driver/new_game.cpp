@@ -49,7 +49,7 @@ void NewGame() {
     PositionRefused = 0;
     GameOverAnnounced = 0;
     SearchMovesCount = 0;
-    DepthLimit = 998;
+    DepthLimit = NoDepthLimit;
     MoveTimeCs = 0;
     MateLimit = 0;
     ForceMode = 0;

@@ -405,7 +405,7 @@ void ReadGoLimits(i32 tokenCount) {
     MoveTimeCs = 0;
     EngineIncrementCs = 0;
     NodeLimit = 0;
-    DepthLimit = 998;
+    DepthLimit = NoDepthLimit;
     EngineTimeCs = -1;
     OpponentTimeCs = 0;
     MateLimit = 0;

@@ -12,9 +12,10 @@
 extern u64 RootNodes[MaxRootMoves];
 // 1 when the root move gives check.
 extern i32 RootFlags[MaxRootMoves];
-// Depth reported for each root move: that of the last iteration that
-// finished searching it (iteration + 1), 0 while none has. A search stopped
-// in mid-iteration leaves the moves it did not reach at the depth before.
+// Depth a MultiPV search reports for each root move: that of the last
+// iteration that finished searching it (iteration + 1), 0 while none has.
+// A search stopped in mid-iteration leaves the moves it did not reach at
+// the depth before. The single-line search never sets it.
 extern i32 RootDepth[MaxRootMoves];
 
 // Index of the root move being searched or best so far.

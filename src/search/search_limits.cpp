@@ -1,6 +1,6 @@
 #include "search/search_limits.h"
 
-i32 DepthLimit = 998;
+i32 DepthLimit = NoDepthLimit;
 i32 MoveTimeCs = 0;
 i32 MateLimit = 0;
 i32 EngineTimeCs = -1;

@@ -5,7 +5,10 @@
 #include "board/search_state.h"
 #include "board/types.h"
 
-extern i32 DepthLimit;    // plies; 998 = none
+// The depth limit that stands for none.
+constexpr i32 NoDepthLimit = 998;
+
+extern i32 DepthLimit;    // plies; NoDepthLimit = none
 extern i32 MoveTimeCs;    // fixed time per move, 0 = none
 extern i32 MateLimit;     // "mate in N" limit, 0 = none
 extern i32 EngineTimeCs;  // engine's clock in centiseconds, -1 = not known
