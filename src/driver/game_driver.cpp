@@ -279,7 +279,7 @@ AfterMove StartPondering() {
 bool ReadLineAfterAnalysis(bool searched) {
     for (;;) {
         if (ReadInputLine(1, InputLine) < 0) return false;
-        if (InputLine[0] != '.') break;
+        if (!IsCommandWord(".", InputLine)) break;
         if (searched)
             PrintSearchStatus();
         else

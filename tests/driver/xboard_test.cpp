@@ -593,27 +593,30 @@ TEST(Xboard, AnalysisThatEndsByItselfShowsItsLineAndStatus) {
 }
 
 // After an analysis has ended by itself, a line is a command only on its
-// whole word ("newx" is no "new"), and a line the analysis does not take
-// (setboard) goes to the command loop as during the search: no analysis is
-// started again in a position nobody asked for.
+// whole word ("newx" is no "new", ".x" no "."): it is answered as unknown,
+// and the line after it (setboard) goes to the command loop as during the
+// search: no analysis is started again in a position nobody asked for.
 TEST(Xboard, LinesAfterAFinishedAnalysisAreWholeWords) {
     const std::string setBoard = "setboard 7k/8/6K1/8/8/8/8/R7 w - - 0 1";
-    XboardEngine engine;
-    AnalyseMateInOne(engine);
     const std::regex mateLine(R"(^\d+ 32766 \d+ \d+ d1d8$)");
-    std::string line;
-    bool mated = false;
-    while (!mated && engine.WaitFor("", ReplyMs, &line)) mated = std::regex_match(line, mateLine);
-    ASSERT_TRUE(mated) << engine.Transcript();
-    const int afterMate = int(engine.lines.size());
-    engine.Send("newx");
-    EXPECT_TRUE(engine.WaitFor("Error (unknown command): newx", ReplyMs)) << engine.Transcript();
-    engine.Send(setBoard);
-    EXPECT_EQ(engine.Board(), BoardOf(setBoard)) << engine.Transcript();
-    for (int i = afterMate; i < int(engine.lines.size()); i++)
-        EXPECT_FALSE(std::regex_match(engine.lines[i], ThinkingLine)) << engine.lines[i];
-    engine.Send("quit");
-    EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+    for (const std::string typo : {"newx", ".x"}) {
+        SCOPED_TRACE(typo);
+        XboardEngine engine;
+        AnalyseMateInOne(engine);
+        std::string line;
+        bool mated = false;
+        while (!mated && engine.WaitFor("", ReplyMs, &line)) mated = std::regex_match(line, mateLine);
+        ASSERT_TRUE(mated) << engine.Transcript();
+        const int afterMate = int(engine.lines.size());
+        engine.Send(typo);
+        EXPECT_TRUE(engine.WaitFor("Error (unknown command): " + typo, ReplyMs)) << engine.Transcript();
+        engine.Send(setBoard);
+        EXPECT_EQ(engine.Board(), BoardOf(setBoard)) << engine.Transcript();
+        for (int i = afterMate; i < int(engine.lines.size()); i++)
+            EXPECT_FALSE(std::regex_match(engine.lines[i], ThinkingLine)) << engine.lines[i];
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+    }
 }
 
 TEST(Xboard, AnalysisOfAFinishedOrForcedPositionStillLeavesOnExit) {
