@@ -21,6 +21,7 @@
 
 #include "book/test_book.h"
 #include "book/tool_run.h"
+#include "support/user_files.h"
 
 namespace {
 
@@ -592,6 +593,33 @@ TEST(BookTool, ShowRefusesABookCutShort) {
         EXPECT_EQ(run.err, std::string("korvalent-book: cut.kvb: ") + c.fault + "\n");
         EXPECT_EQ(run.out, "") << c.length;
     }
+}
+
+// Only the king castles. In a game set up with the king off e1 (a Chess960
+// position, as the "rk2r3/8/8/8/8/8/8/RK2R3 w AEae" has it), O-O-O
+// is an illegal move that ends the game with a warning, never the rook's
+// move from e1 to c1; a king on e1 castles as always.
+TEST(BookTool, CastlingIsOnlyTheKingsMove) {
+    ToolDirectory dir;
+    const char* chess960 = "rk2r3/8/8/8/8/8/8/RK2R3 w - - 0 1";
+    dir.Put("games.pgn",
+            "[Event \"960\"]\n[Result \"1-0\"]\n[SetUp \"1\"]\n[FEN \"rk2r3/8/8/8/8/8/8/RK2R3 w AEae - 0 1\"]\n\n"
+            "1. O-O-O 1-0\n\n"
+            "[Event \"castled\"]\n[Result \"1-0\"]\n[SetUp \"1\"]\n[FEN \"r3k3/8/8/8/8/8/8/R3K3 w Qq - 0 1\"]\n\n"
+            "1. O-O-O 1-0\n");
+    const auto before = DirectoryDigest(dir.path);
+    const ToolRun made = dir.Run({"from-pgn", "games.pgn", "-o", "Book.kvb"});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(made.err, "korvalent-book: games.pgn: game 1: illegal move 1.O-O-O; the rest of the game is left out\n");
+    EXPECT_EQ(made.out, "Book.kvb: 1 positions, 1 moves, from 2 games up to ply 30, 1 cut short at a faulty move\n");
+
+    const ToolRun rook = dir.Run({"show", "Book.kvb", chess960});
+    EXPECT_NE(rook.out.find("No moves from current pos in book\n"), std::string::npos) << rook.out;
+    const ToolRun king = dir.Run({"show", "Book.kvb", "r3k3/8/8/8/8/8/8/R3K3 w Qq - 0 1"});
+    EXPECT_NE(king.out.find("1 moves from current pos in book:\ne1c1 "), std::string::npos) << king.out;
+    auto after = DirectoryDigest(dir.path);
+    after.erase("Book.kvb");
+    EXPECT_EQ(after, before);
 }
 
 }  // namespace

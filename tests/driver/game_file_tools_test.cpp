@@ -30,6 +30,7 @@
 #include "search/search_limits.h"
 
 #include "support/engine_process.h"
+#include "support/user_files.h"
 
 namespace {
 
@@ -533,6 +534,31 @@ TEST(GameFileToolsRun, FifosAreRefusedWithoutWaiting) {
         EXPECT_EQ(run.exitCode, 0) << c.command << (run.exitCode == 124 ? ": blocked" : "");
         EXPECT_NE(run.output.find(c.printed), std::string::npos) << c.command << "\n" << run.output;
     }
+}
+
+// A scratch directory as the engine finds it for the tools: the shipped
+// values.txt and an empty work/ folder.
+std::string ToolScratchDir() {
+    const std::string dir = MakeScratchDir();
+    EXPECT_EQ(mkdir((dir + "/work").c_str(), 0755), 0);
+    WriteFile(dir + "/values.txt", ReadFile(std::string(KORVALENT_SOURCE_DIR) + "/values.txt"));
+    return dir;
+}
+
+// Castling is the king's move: where the king stands elsewhere than e1
+// (after it walked off and a rook came to e1), "O-O" fits no move and is
+// reported, rather than replayed as the rook's move from e1 to g1.
+TEST(GameFileToolsRun, CastlingWithTheKingElsewhereIsNotRecognised) {
+    const std::string dir = ToolScratchDir();
+    WriteFile(dir + "/work/source.pgn",
+              "[Result \"1-0\"]\n1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. Ke2 Ke7 5. Re1 Re8 6. O-O O-O 1-0\n\n"
+              "[Result \"0-1\"]\n1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. O-O O-O 0-1\n");
+    const EngineRun run = RunEngine("pgneval\nquit\n", 30, dir);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string said = "\nCan't recognize: O-O...\n";
+    const size_t at = run.output.find(said);
+    EXPECT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(said, at + 1), std::string::npos) << run.output;
 }
 
 }  // namespace
