@@ -1,6 +1,7 @@
 #include "driver/book_tool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,7 +65,8 @@ constexpr const char* HelpText =
     "                     the old one as it was), and never when it is an input\n"
     "                     file, a device, a FIFO or a read-only file; through a\n"
     "                     symbolic link, the file it leads to is written and\n"
-    "                     the link stays\n"
+    "                     the link stays; a temporary file that a killed run\n"
+    "                     left beside it is removed\n"
     "  --plies N          how deep the book reaches, in plies (1 to 1000)\n"
     "  --min-games N      fewest games that keep a move in a book from PGN\n"
     "  -h, --help         this text\n"
@@ -270,13 +272,20 @@ i64 FileSize(FILE* file) {
 // Writes the book through a temporary file; exit code and summary.
 int WriteOutput(const std::string& path, const std::vector<BookWriterPosition>& positions,
                 const std::string& summary) {
+    // Whatever fails, the temporary file goes and the old book stays.
+    const auto failed = [&path](const std::string& reason) {
+        return InputError("cannot write " + path + ": " + reason + "; nothing written");
+    };
     AtomicFileWriter writer;
     std::string problem;
-    if (!writer.Open(path, &problem)) return InputError("cannot write " + path + ": " + problem);
-    WriteBook(writer.File(), BookVersion1, positions);
+    if (!writer.Open(path, &problem)) return failed(problem);
+    for (const std::string& stale : writer.StaleFilesRemoved())
+        Warn("removed " + stale + ", left by a run that was killed while it wrote " + path);
+    // A full disk or a file-size limit.
+    if (!WriteBook(writer.File(), BookVersion1, positions)) return failed(std::strerror(errno));
     // Tests of an interrupted run stop here, the temporary file in place.
     StopWhenAsked("KORVALENT_BOOK_STOP_BEFORE_RENAME");
-    if (!writer.Commit(&problem)) return InputError("cannot write " + path + ": " + problem);
+    if (!writer.Commit(&problem)) return failed(problem);
     u64 moves = 0;
     for (const BookWriterPosition& position : positions) moves += position.entries.size();
     Progress::Wipe();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/int_types.h"
 
@@ -107,6 +108,12 @@ void StopWhenAsked(const char* variable);
 // while it exists (a signal the process ignores stays ignored; the others
 // end the process as they would have), so a failed or interrupted writer
 // never leaves a half-written file behind.
+//
+// The temporary file is ".<name>.tmp-<pid>-XXXXXX" beside the target, made
+// new by mkstemp (a file or link planted under any name is never written
+// through) and locked while it is written. Only SIGKILL or a crash can leave
+// one behind; Open removes those of its target: regular files of this user
+// whose process has ended and that nobody holds locked.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -120,6 +127,8 @@ public:
     bool Open(const std::string& target, std::string* error);
     // The open temporary file, null before Open.
     FILE* File() const { return file; }
+    // The temporary files of earlier, killed writers that Open removed.
+    const std::vector<std::string>& StaleFilesRemoved() const { return staleRemoved; }
     // Closes the temporary file and renames it to the target (its mode that
     // of the file it replaces, else of a newly created file); false, with
     // the reason, when a write failed on the way, the target may no longer
@@ -130,6 +139,7 @@ private:
     void Discard();
     FILE* file = nullptr;
     std::string target, temporary;
+    std::vector<std::string> staleRemoved;
     i32 signalSlot = -1;  // its place among the files a signal removes
 };
 

@@ -622,4 +622,42 @@ TEST(BookTool, CastlingIsOnlyTheKingsMove) {
     EXPECT_EQ(after, before);
 }
 
+// A run killed outright (SIGKILL, which no program can catch) leaves its
+// temporary file, named for the book and the run's process: the next run
+// that writes that book removes it and says so. A temporary name of a run
+// still going, another book's and a link are left alone.
+TEST(BookTool, ATemporaryFileOfAKilledRunIsRemovedByTheNextRun) {
+    ToolDirectory dir;
+    dir.Put("games.pgn", RoundTripPgn);
+    const pid_t pid = StartToolStoppingBeforeRename(dir.path, {"from-pgn", "games.pgn", "-o", "Book.kvb"}, 0);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    kill(pid, SIGKILL);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    std::set<std::string> left = dir.Files();
+    left.erase("games.pgn");
+    ASSERT_EQ(left.size(), 1u);
+    const std::string stale = *left.begin();
+    EXPECT_EQ(stale.rfind(".Book.kvb.tmp-" + std::to_string(pid) + "-", 0), 0u) << stale;
+
+    const std::string living = ".Book.kvb.tmp-" + std::to_string(getpid()) + "-abcdef";
+    const std::string otherBook = ".Other.kvb.tmp-" + std::to_string(pid) + "-abcdef";
+    const std::string linked = ".Book.kvb.tmp-" + std::to_string(pid) + "-linked";
+    dir.Put(living.c_str(), "a run still going");
+    dir.Put(otherBook.c_str(), "another book's");
+    ASSERT_EQ(symlink("games.pgn", (dir.path + "/" + linked).c_str()), 0);
+    auto before = DirectoryDigest(dir.path);
+
+    const ToolRun run = dir.Run({"from-pgn", "games.pgn", "-o", "Book.kvb"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "korvalent-book: removed " + stale + ", left by a run that was killed while it wrote Book.kvb\n");
+    auto after = DirectoryDigest(dir.path);
+    EXPECT_EQ(after.count("Book.kvb"), 1u);
+    after.erase("Book.kvb");
+    before.erase(stale);
+    EXPECT_EQ(after, before);
+}
+
 }  // namespace
