@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -435,18 +436,26 @@ int RunBookTool(int argc, char** argv) {
     if (!problem.empty()) return UsageError(problem);
     if (args.verb.empty()) return UsageError("no verb: from-pgn, from-polyglot or show");
 
+    // A write past a file-size limit fails and is reported, with the
+    // temporary file removed, instead of ending the run without a word.
+    IgnoreFileSizeSignal();
     InitEngineTables();
     int code;
-    if (args.verb == "from-pgn")
-        code = FromPgn(args);
-    else if (args.verb == "from-polyglot")
-        code = FromPolyglot(args);
-    else if (args.verb == "show")
-        code = Show(args);
-    else if (args.verb == "help")
-        code = (std::fputs(HelpText, stdout), 0);
-    else
-        return UsageError("unknown verb '" + args.verb + "' (from-pgn, from-polyglot or show)");
+    try {
+        if (args.verb == "from-pgn")
+            code = FromPgn(args);
+        else if (args.verb == "from-polyglot")
+            code = FromPolyglot(args);
+        else if (args.verb == "show")
+            code = Show(args);
+        else if (args.verb == "help")
+            code = (std::fputs(HelpText, stdout), 0);
+        else
+            return UsageError("unknown verb '" + args.verb + "' (from-pgn, from-polyglot or show)");
+    } catch (const std::bad_alloc&) {
+        // The temporary file, if any, went as the writer was unwound.
+        code = InputError("out of memory; nothing written");
+    }
     std::fflush(stdout);
     return code;
 }

@@ -95,9 +95,20 @@ void IgnoreSignals() {
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, nullptr);
     sigaction(SIGPIPE, &ignore, nullptr);
-    // A file-size limit makes a write fail with EFBIG, which the writer
-    // reports, instead of ending the engine in the middle of a game.
+    IgnoreFileSizeSignal();
+}
+
+void IgnoreFileSizeSignal() {
+    struct sigaction ignore;
+    memset(&ignore, 0, sizeof(ignore));
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+u64 PhysicalMemoryBytes() {
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && pageSize > 0 ? u64(pages) * u64(pageSize) : 0;
 }
 
 static bool IsDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -38,8 +38,16 @@ void* AllocateTableBlock(u64 bytes);
 
 // A GUI may send SIGINT (xboard does) and may close its end of the pipe
 // before the engine has written its last line; neither should kill us, and
-// nor should a write beyond a file-size limit (it fails instead).
+// nor should a write beyond a file-size limit (IgnoreFileSizeSignal).
 void IgnoreSignals();
+
+// A write beyond the file-size limit (ulimit -f) then fails with EFBIG, which
+// the writer reports, instead of SIGXFSZ ending the process without a word
+// and leaving its temporary file behind.
+void IgnoreFileSizeSignal();
+
+// The machine's physical memory in bytes, 0 when the system does not say.
+u64 PhysicalMemoryBytes();
 
 // "c:\tablebases\" -> "tablebases/", ".\book.kvb" -> "./book.kvb":
 // backslashes become slashes and a drive prefix is dropped, so the path is

@@ -660,4 +660,64 @@ TEST(BookTool, ATemporaryFileOfAKilledRunIsRemovedByTheNextRun) {
     EXPECT_EQ(after, before);
 }
 
+// A Polyglot entry: key, move from-to in coordinates, weight (big-endian, as
+// the format has it; the learn field 0).
+std::string PolyglotEntryBytes(u64 key, const char* move, u16 weight) {
+    const u16 word = u16(TestSquare(move + 2) | TestSquare(move) << 6);
+    std::string bytes;
+    for (i32 shift = 56; shift >= 0; shift -= 8) bytes += char((key >> shift) & 0xFF);
+    for (const u16 half : {word, weight}) {
+        bytes += char(half >> 8);
+        bytes += char(half & 0xFF);
+    }
+    return bytes + std::string(4, '\0');
+}
+
+// Six plies of a Polyglot book, 1.e4 d5 2.e5 f5 3.Ke2 Kf7, under the keys
+// published with the format for these positions.
+std::string PublishedLinePolyglotBook() {
+    return PolyglotEntryBytes(0x463B96181691FC9Cull, "e2e4", 10) +
+           PolyglotEntryBytes(0x823C9B50FD114196ull, "d7d5", 10) +
+           PolyglotEntryBytes(0x0756B94461C50FB0ull, "e4e5", 10) +
+           PolyglotEntryBytes(0x662FAFB965DB29D4ull, "f7f5", 10) +
+           PolyglotEntryBytes(0x22A48B5A8E47FF78ull, "e1e2", 10) +
+           PolyglotEntryBytes(0x652A607CA3F242C1ull, "e8f7", 10);
+}
+
+// A disk that fills up (a file-size limit smaller than the new book): the
+// run says so and fails (exit 1) rather than being killed by SIGXFSZ, the
+// temporary file is gone and the old book and the inputs are as they were.
+TEST(BookTool, AFullDiskIsSaidAndLeavesEveryFileAsItWas) {
+    ToolDirectory dir;
+    dir.Put("games.pgn", RoundTripPgn);
+    dir.Put("book.bin", PublishedLinePolyglotBook());
+    dir.Put("Book.kvb", TestBookBytes(GoldenVersion1Book()));
+
+    // Without a limit: the two books are larger than the limit below (and
+    // the tool's one line on standard error is not).
+    constexpr rlim_t Limit = 120;
+    for (const char* input : {"games.pgn", "book.bin"}) {
+        ToolDirectory free;
+        free.Put(input, ReadTestFile(dir.path + "/" + input));
+        const ToolRun made = free.Run({input == std::string("book.bin") ? "from-polyglot" : "from-pgn", input,
+                                       "-o", "Book.kvb"});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        ASSERT_GT(ReadTestFile(free.path + "/Book.kvb").size(), Limit) << input;
+    }
+
+    for (const char* verb : {"from-pgn", "from-polyglot"}) {
+        const std::string input = verb == std::string("from-pgn") ? "games.pgn" : "book.bin";
+        const auto before = DirectoryDigest(dir.path);
+        ToolRun run;
+        {
+            const FileSizeLimit limit(Limit);
+            run = dir.Run({verb, input, "-o", "Book.kvb"});
+        }
+        EXPECT_EQ(run.exitCode, 1) << verb << ": " << run.err;
+        EXPECT_EQ(run.err, "korvalent-book: cannot write Book.kvb: File too large; nothing written\n") << verb;
+        EXPECT_EQ(run.out, "") << verb;
+        EXPECT_EQ(DirectoryDigest(dir.path), before) << verb;
+    }
+}
+
 }  // namespace
