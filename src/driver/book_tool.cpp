@@ -55,7 +55,8 @@ constexpr const char* HelpText =
     "      through every move it lists up to ply N (default 40). The moves keep\n"
     "      the book's order of weight, and a move's win ratio is its weight as\n"
     "      a whole percent of the heaviest move's (which gets 100%); a move of\n"
-    "      weight 0 is listed but never played.\n"
+    "      weight 0 is listed but never played. The book is read into memory:\n"
+    "      one larger than a quarter of this machine's memory is refused.\n"
     "  show BOOK [FEN]\n"
     "      The book's version and size, and the book moves of the position (the\n"
     "      start position by default) as the engine's \"bkm\" command lists them.\n"
@@ -340,6 +341,26 @@ int FromPgn(const Arguments& args) {
     return WriteOutput(args.output, positions, summary);
 }
 
+// The walk holds every entry of a Polyglot book in memory (the file need
+// not be sorted), about as many bytes as the file has, and sorting takes up
+// to as many again: a book of more than this share of the machine's memory
+// is refused by its size rather than read until memory runs out.
+constexpr u64 PolyglotMemoryShare = 4;
+
+// Why a Polyglot book of size bytes (-1: not known) cannot be read, or "".
+std::string PolyglotSizeProblem(const std::string& path, i64 size) {
+    if (size < 0) return path + ": read error";
+    if (size % i64(PolyglotEntrySize) != 0)
+        return path + ": not a Polyglot book: its length, " + std::to_string(size) +
+               " bytes, is not a multiple of 16";
+    const u64 limit = PhysicalMemoryBytes() / PolyglotMemoryShare;
+    if (limit > 0 && u64(size) > limit)
+        return path + ": " + std::to_string(size) + " bytes is too large: the book is read into memory, " +
+               "and this machine takes at most " + std::to_string(limit) +
+               " bytes (a quarter of its memory); nothing written";
+    return "";
+}
+
 int FromPolyglot(const Arguments& args) {
     if (args.operands.size() != 1) return UsageError("from-polyglot takes one Polyglot book");
     if (args.output.empty()) return UsageError("from-polyglot needs the book to write: -o BOOK");
@@ -353,14 +374,16 @@ int FromPolyglot(const Arguments& args) {
     FILE* file = OpenInput(path, &problem);
     if (!file) return InputError(problem);
     const i64 size = FileSize(file);
-    std::vector<u8> bytes(size > 0 ? size_t(size) : 0);
-    const bool read = size >= 0 && std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const std::string sizeProblem = PolyglotSizeProblem(path, size);
+    if (!sizeProblem.empty()) {
+        std::fclose(file);
+        return InputError(sizeProblem);
+    }
+    std::vector<PolyglotEntry> entries;
+    entries.reserve(size_t(size) / PolyglotEntrySize);
+    const bool read = ReadPolyglotEntries(file, entries);
     std::fclose(file);
     if (!read) return InputError(path + ": read error");
-    if (bytes.size() % PolyglotEntrySize != 0)
-        return InputError(path + ": not a Polyglot book: its length, " + std::to_string(bytes.size()) +
-                          " bytes, is not a multiple of 16");
-    std::vector<PolyglotEntry> entries = ParsePolyglotEntries(bytes.data(), bytes.size());
     if (entries.empty()) return InputError(path + ": not a Polyglot book: it is empty");
     const size_t entryCount = entries.size();
 

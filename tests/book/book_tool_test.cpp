@@ -720,4 +720,29 @@ TEST(BookTool, AFullDiskIsSaidAndLeavesEveryFileAsItWas) {
     }
 }
 
+// A Polyglot book is read into memory: one too large for this machine is
+// refused with its size (here a sparse file of a tebibyte, which takes no
+// room on disk), instead of the run ending in an allocation failure.
+TEST(BookTool, APolyglotBookTooLargeForMemoryIsRefusedWithItsSize) {
+    ToolDirectory dir;
+    const std::string path = dir.Put("huge.bin", StartPolyglotEntry);
+    constexpr off_t Size = off_t(1) << 40;
+    if (truncate(path.c_str(), Size) != 0) GTEST_SKIP() << "no sparse file of 1 TiB here: " << std::strerror(errno);
+    const ToolRun run = dir.Run({"from-polyglot", "huge.bin", "-o", "Book.kvb"});
+    struct stat info;
+    const bool kept = stat(path.c_str(), &info) == 0 && info.st_size == Size;
+    // A failed test keeps its directory: not with a file of that size in it.
+    unlink(path.c_str());
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(dir.Files(), std::set<std::string>());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err.rfind("korvalent-book: huge.bin: 1099511627776 bytes is too large: the book is read into "
+                            "memory, and this machine takes at most ",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_NE(run.err.find(" bytes (a quarter of its memory); nothing written\n"), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
+}
+
 }  // namespace
