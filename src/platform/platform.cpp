@@ -415,6 +415,29 @@ bool PathIdentity(const std::string& path, FileIdentity* identity) {
     return true;
 }
 
+std::string AppendWhole(FILE* file, const std::string& text) {
+    // Past the stream's buffer, so that no byte of a failed line waits there
+    // to reach the file later.
+    const int fd = fileno(file);
+    struct stat info;
+    if (std::fflush(file) != 0 || fstat(fd, &info) != 0) return std::strerror(errno);
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t count = write(fd, text.data() + done, text.size() - done);
+        if (count > 0) {
+            done += size_t(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        const int error = count < 0 ? errno : EIO;
+        // The part that did reach the file is taken back. Should that fail
+        // too, the write's reason is still the one to tell.
+        const int cutBack = ftruncate(fd, info.st_size);
+        (void)cutBack;
+        return std::strerror(error);
+    }
+    return "";
+}
+
 bool IsTerminal(FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 i64 NextDataOffset(FILE* file, i64 from) {

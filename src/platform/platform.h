@@ -203,6 +203,12 @@ bool DirectoryIdentity(const char* path, FileIdentity* identity);
 // link) have the same identity.
 bool PathIdentity(const std::string& path, FileIdentity* identity);
 
+// Appends text to the open file whole or not at all: when a write fails (a
+// full disk, a file-size limit), the file is cut back to the length it had,
+// so that no torn line is left at its end. "" when written, else the
+// system's reason.
+std::string AppendWhole(FILE* file, const std::string& text);
+
 // True when the stream is a terminal (a person typing or watching), false
 // for a file, a pipe or a closed descriptor (a GUI or a script).
 bool IsTerminal(FILE* stream);
