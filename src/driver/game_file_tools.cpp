@@ -40,6 +40,9 @@ constexpr i32 ExportScoreLimit = 30001;
 // A draw score with this much scaled material is a recognised ending, not
 // a balanced position.
 constexpr i32 DrawnMaterialLimit = 250;
+// Room for a CSV line: the FEN text, 31 numbers of at most 11 characters
+// and their separators.
+constexpr size_t CsvLineSize = FenTextSize + 31 * 12 + 2;
 
 // "Error opening file NAME..." or "Error writing file NAME...", with the
 // reason in brackets when there is one.
@@ -193,12 +196,8 @@ void ExportPosition() {
     WriteFen(NoMove);
     LoadMaterialTableEntry();
 
-    FILE* csv = OpenToolFile(PgnEvalCsvPath, "a");
-    if (!csv) {
-        PgnOutputFailed = true;
-        return;
-    }
-    std::fprintf(csv,
+    char line[CsvLineSize];
+    std::snprintf(line, sizeof line,
                  "%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%s;"
                  "%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d\n",
                  PlyCountTag - GamePly, score, material, positional, eval_info.scale,
@@ -211,7 +210,19 @@ void ExportPosition() {
                  eval_info.king_attack[other], eval_info.danger[other],
                  eval_info.attacker_count[other], eval_info.shelter_penalty[other], 0,
                  own == BLACK ? 1 : -1, 0, 0);
+
+    FILE* csv = OpenToolFile(PgnEvalCsvPath, "a");
+    if (!csv) {
+        PgnOutputFailed = true;
+        return;
+    }
+    // A full disk: the line is taken back whole, the tool says so and stops.
+    const std::string problem = AppendWhole(csv, line);
     std::fclose(csv);
+    if (!problem.empty()) {
+        ReportToolFile("writing", PgnEvalCsvPath, problem);
+        PgnOutputFailed = true;
+    }
 }
 
 // A new game from the start position. The replayed game is not the

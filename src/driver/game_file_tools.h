@@ -29,8 +29,10 @@ extern i32 PlyCountTag;
 extern i32 PgnGameFailed;
 
 // pgneval: replays every game of PgnSourcePath. Prints "Error opening file
-// ..." and returns when the PGN file or the CSV file cannot be opened.
-// Always returns 1.
+// ..." and returns when the PGN file or the CSV file cannot be opened, and
+// "Error writing file ... (<reason>)" when a line cannot be appended (a
+// full disk), the file then cut back to its last whole line. Always
+// returns 1.
 i32 ProcessPgnFile();
 
 // Resolves the move in PgnMoveText against the legal moves of the current

@@ -649,4 +649,53 @@ TEST(GameFileToolsRun, EpdevlNeverWritesOverAFile) {
     }
 }
 
+// pgneval appends its lines to work/my_eval.csv whole or not at all: on a
+// full disk the line that does not fit is taken back (no torn line), the
+// tool says so and stops, and the lines the file had stay. The game file is
+// only read.
+TEST(GameFileToolsRun, PgnevalSaysAFailedWriteAndKeepsEveryWholeLine) {
+    const std::string earlier = "1;2;3;an earlier line\n";
+    const auto prepare = [&earlier] {
+        const std::string dir = ToolScratchDir();
+        WriteFile(dir + "/work/source.pgn", ReadFile(FixturePath("games.pgn")));
+        WriteFile(dir + "/work/my_eval.csv", earlier);
+        return dir;
+    };
+    const std::string fullDir = prepare();
+    const EngineRun full = RunEngineWithFileSizeLimit("pgneval\nquit\n", fullDir, 0);
+    ASSERT_EQ(full.exitCode, 0);
+    const std::string csv = ReadFile(fullDir + "/work/my_eval.csv");
+    const std::vector<std::string> lines = LinesOf(csv.substr(earlier.size(), csv.size() - earlier.size() - 1));
+    ASSERT_GE(lines.size(), 2u) << csv;
+    ASSERT_NE(full.output.find("Ambigous move: Nd2..."), std::string::npos) << full.output;
+
+    const std::string message = "Error writing file c:\\work\\my_eval.csv... (File too large)\n";
+    const struct {
+        const char* name;
+        rlim_t fileSizeLimit;
+        std::string kept;
+    } cases[] = {
+        {"no room for the first line", rlim_t(earlier.size() + 1), earlier},
+        {"room for a line and a half", rlim_t(earlier.size() + lines[0].size() + lines[1].size() / 2),
+         earlier + lines[0]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = prepare();
+        const auto before = DirectoryDigest(dir + "/work");
+        const EngineRun run = RunEngineWithFileSizeLimit("pgneval\nquit\n", dir, c.fileSizeLimit);
+        EXPECT_EQ(run.exitCode, 0);
+        const size_t said = run.output.find(message);
+        EXPECT_NE(said, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(message, said + 1), std::string::npos) << run.output;
+        // The tool stopped there: the third game is never read.
+        EXPECT_EQ(run.output.find("Ambigous"), std::string::npos) << run.output;
+        EXPECT_EQ(ReadFile(dir + "/work/my_eval.csv"), c.kept);
+        auto after = DirectoryDigest(dir + "/work");
+        after.erase("my_eval.csv");
+        EXPECT_EQ(after.size(), before.size() - 1);
+        EXPECT_EQ(after.at("source.pgn"), before.at("source.pgn"));
+    }
+}
+
 }  // namespace
