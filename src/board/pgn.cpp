@@ -303,10 +303,13 @@ PgnMoveFilter ParsePgnMove(const char* token, Side sideToMove) {
     }
     text[length] = '\0';
 
-    // Castling, with the letter O or the digit zero: the king's files on
-    // the home rank of the side to move.
+    // Castling, with the letter O or the digit zero: the king's two-square
+    // move on the home rank of the side to move. Only the king castles: with
+    // the king elsewhere (a Chess960 game) another man's move from e1 to g1
+    // or c1 is no castling, and the word fits no move.
     if (length >= 3 && IsCastlingO(text[0]) && text[1] == '-' && IsCastlingO(text[2])) {
         const i32 homeRank = sideToMove == WHITE ? 0 : 7;
+        filter.piece = KING;
         filter.fromFile = 4;
         filter.toFile = text[3] == '-' ? 2 : 6;
         filter.fromRank = filter.toRank = homeRank;

@@ -35,6 +35,14 @@ bool IsCastling(Move move) {
     return MovePiece(move) == KING && (step == 2 || step == -2);
 }
 
+void AppendEntries(const u8* data, size_t size, std::vector<PolyglotEntry>& entries) {
+    for (size_t at = 0; at + PolyglotEntrySize <= size; at += PolyglotEntrySize) {
+        const u8* e = data + at;
+        entries.push_back({BigEndian(e, 8), u16(BigEndian(e + 8, 2)), u16(BigEndian(e + 10, 2)),
+                           u32(BigEndian(e + 12, 4))});
+    }
+}
+
 }  // namespace
 
 i32 EnPassantCaptureFile() {
@@ -51,12 +59,18 @@ i32 EnPassantCaptureFile() {
 std::vector<PolyglotEntry> ParsePolyglotEntries(const u8* data, size_t size) {
     std::vector<PolyglotEntry> entries;
     entries.reserve(size / PolyglotEntrySize);
-    for (size_t at = 0; at + PolyglotEntrySize <= size; at += PolyglotEntrySize) {
-        const u8* e = data + at;
-        entries.push_back({BigEndian(e, 8), u16(BigEndian(e + 8, 2)), u16(BigEndian(e + 10, 2)),
-                           u32(BigEndian(e + 12, 4))});
-    }
+    AppendEntries(data, size, entries);
     return entries;
+}
+
+bool ReadPolyglotEntries(FILE* file, std::vector<PolyglotEntry>& entries) {
+    constexpr size_t PieceEntries = 4096;
+    std::vector<u8> piece(PieceEntries * PolyglotEntrySize);
+    for (;;) {
+        const size_t count = std::fread(piece.data(), PolyglotEntrySize, PieceEntries, file);
+        AppendEntries(piece.data(), count * PolyglotEntrySize, entries);
+        if (count < PieceEntries) return !std::ferror(file);
+    }
 }
 
 u64 PolyglotKeyOfPosition() {

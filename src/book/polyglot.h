@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 #include "board/types.h"
@@ -22,6 +23,12 @@ constexpr size_t PolyglotEntrySize = 16;
 // The entries of the bytes of a Polyglot file, in file order; bytes past the
 // last whole entry are not read (the caller tells whether any were left).
 std::vector<PolyglotEntry> ParsePolyglotEntries(const u8* data, size_t size);
+
+// Appends the entries of an open Polyglot file, from where it stands to its
+// end, reading a piece at a time so that the file's bytes are never held
+// whole beside its entries; bytes past the last whole entry are not read.
+// False on a read error.
+bool ReadPolyglotEntries(FILE* file, std::vector<PolyglotEntry>& entries);
 
 // The Polyglot key of the current board: its men, the castling rights, the
 // file of an en-passant capture that a pawn of the side to move stands ready

@@ -1,9 +1,11 @@
 #include "driver/book_tool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,8 @@ constexpr const char* HelpText =
     "      through every move it lists up to ply N (default 40). The moves keep\n"
     "      the book's order of weight, and a move's win ratio is its weight as\n"
     "      a whole percent of the heaviest move's (which gets 100%); a move of\n"
-    "      weight 0 is listed but never played.\n"
+    "      weight 0 is listed but never played. The book is read into memory:\n"
+    "      one larger than a quarter of this machine's memory is refused.\n"
     "  show BOOK [FEN]\n"
     "      The book's version and size, and the book moves of the position (the\n"
     "      start position by default) as the engine's \"bkm\" command lists them.\n"
@@ -64,7 +67,8 @@ constexpr const char* HelpText =
     "                     the old one as it was), and never when it is an input\n"
     "                     file, a device, a FIFO or a read-only file; through a\n"
     "                     symbolic link, the file it leads to is written and\n"
-    "                     the link stays\n"
+    "                     the link stays; a temporary file that a killed run\n"
+    "                     left beside it is removed\n"
     "  --plies N          how deep the book reaches, in plies (1 to 1000)\n"
     "  --min-games N      fewest games that keep a move in a book from PGN\n"
     "  -h, --help         this text\n"
@@ -270,13 +274,20 @@ i64 FileSize(FILE* file) {
 // Writes the book through a temporary file; exit code and summary.
 int WriteOutput(const std::string& path, const std::vector<BookWriterPosition>& positions,
                 const std::string& summary) {
+    // Whatever fails, the temporary file goes and the old book stays.
+    const auto failed = [&path](const std::string& reason) {
+        return InputError("cannot write " + path + ": " + reason + "; nothing written");
+    };
     AtomicFileWriter writer;
     std::string problem;
-    if (!writer.Open(path, &problem)) return InputError("cannot write " + path + ": " + problem);
-    WriteBook(writer.File(), BookVersion1, positions);
+    if (!writer.Open(path, &problem)) return failed(problem);
+    for (const std::string& stale : writer.StaleFilesRemoved())
+        Warn("removed " + stale + ", left by a run that was killed while it wrote " + path);
+    // A full disk or a file-size limit.
+    if (!WriteBook(writer.File(), BookVersion1, positions)) return failed(std::strerror(errno));
     // Tests of an interrupted run stop here, the temporary file in place.
     StopWhenAsked("KORVALENT_BOOK_STOP_BEFORE_RENAME");
-    if (!writer.Commit(&problem)) return InputError("cannot write " + path + ": " + problem);
+    if (!writer.Commit(&problem)) return failed(problem);
     u64 moves = 0;
     for (const BookWriterPosition& position : positions) moves += position.entries.size();
     Progress::Wipe();
@@ -330,6 +341,26 @@ int FromPgn(const Arguments& args) {
     return WriteOutput(args.output, positions, summary);
 }
 
+// The walk holds every entry of a Polyglot book in memory (the file need
+// not be sorted), about as many bytes as the file has, and sorting takes up
+// to as many again: a book of more than this share of the machine's memory
+// is refused by its size rather than read until memory runs out.
+constexpr u64 PolyglotMemoryShare = 4;
+
+// Why a Polyglot book of size bytes (-1: not known) cannot be read, or "".
+std::string PolyglotSizeProblem(const std::string& path, i64 size) {
+    if (size < 0) return path + ": read error";
+    if (size % i64(PolyglotEntrySize) != 0)
+        return path + ": not a Polyglot book: its length, " + std::to_string(size) +
+               " bytes, is not a multiple of 16";
+    const u64 limit = PhysicalMemoryBytes() / PolyglotMemoryShare;
+    if (limit > 0 && u64(size) > limit)
+        return path + ": " + std::to_string(size) + " bytes is too large: the book is read into memory, " +
+               "and this machine takes at most " + std::to_string(limit) +
+               " bytes (a quarter of its memory); nothing written";
+    return "";
+}
+
 int FromPolyglot(const Arguments& args) {
     if (args.operands.size() != 1) return UsageError("from-polyglot takes one Polyglot book");
     if (args.output.empty()) return UsageError("from-polyglot needs the book to write: -o BOOK");
@@ -343,14 +374,16 @@ int FromPolyglot(const Arguments& args) {
     FILE* file = OpenInput(path, &problem);
     if (!file) return InputError(problem);
     const i64 size = FileSize(file);
-    std::vector<u8> bytes(size > 0 ? size_t(size) : 0);
-    const bool read = size >= 0 && std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const std::string sizeProblem = PolyglotSizeProblem(path, size);
+    if (!sizeProblem.empty()) {
+        std::fclose(file);
+        return InputError(sizeProblem);
+    }
+    std::vector<PolyglotEntry> entries;
+    entries.reserve(size_t(size) / PolyglotEntrySize);
+    const bool read = ReadPolyglotEntries(file, entries);
     std::fclose(file);
     if (!read) return InputError(path + ": read error");
-    if (bytes.size() % PolyglotEntrySize != 0)
-        return InputError(path + ": not a Polyglot book: its length, " + std::to_string(bytes.size()) +
-                          " bytes, is not a multiple of 16");
-    std::vector<PolyglotEntry> entries = ParsePolyglotEntries(bytes.data(), bytes.size());
     if (entries.empty()) return InputError(path + ": not a Polyglot book: it is empty");
     const size_t entryCount = entries.size();
 
@@ -426,18 +459,26 @@ int RunBookTool(int argc, char** argv) {
     if (!problem.empty()) return UsageError(problem);
     if (args.verb.empty()) return UsageError("no verb: from-pgn, from-polyglot or show");
 
+    // A write past a file-size limit fails and is reported, with the
+    // temporary file removed, instead of ending the run without a word.
+    IgnoreFileSizeSignal();
     InitEngineTables();
     int code;
-    if (args.verb == "from-pgn")
-        code = FromPgn(args);
-    else if (args.verb == "from-polyglot")
-        code = FromPolyglot(args);
-    else if (args.verb == "show")
-        code = Show(args);
-    else if (args.verb == "help")
-        code = (std::fputs(HelpText, stdout), 0);
-    else
-        return UsageError("unknown verb '" + args.verb + "' (from-pgn, from-polyglot or show)");
+    try {
+        if (args.verb == "from-pgn")
+            code = FromPgn(args);
+        else if (args.verb == "from-polyglot")
+            code = FromPolyglot(args);
+        else if (args.verb == "show")
+            code = Show(args);
+        else if (args.verb == "help")
+            code = (std::fputs(HelpText, stdout), 0);
+        else
+            return UsageError("unknown verb '" + args.verb + "' (from-pgn, from-polyglot or show)");
+    } catch (const std::bad_alloc&) {
+        // The temporary file, if any, went as the writer was unwound.
+        code = InputError("out of memory; nothing written");
+    }
     std::fflush(stdout);
     return code;
 }

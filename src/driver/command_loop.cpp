@@ -89,7 +89,7 @@ constexpr const char* HelpPage1[] = {
     "easy ...................... Toggles pondering off",
     "edit ...................... Edit board position",
     "egtbstat .................. Displays current EGTB status",
-    "epdevl <f> ................ Produces static evaluations for EPD-file <f>",
+    "epdevl <f> ................ Evaluates EPD-file <f>, every 10th line to out.epd",
     "evl ....................... Shows static evaluation for current position",
     "force ..................... Toggles autoplay off",
     "go ........................ Starts search",

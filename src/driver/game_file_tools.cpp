@@ -1,8 +1,10 @@
 #include "driver/game_file_tools.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/attacks.h"
 #include "board/board.h"
@@ -38,20 +40,56 @@ constexpr i32 ExportScoreLimit = 30001;
 // A draw score with this much scaled material is a recognised ending, not
 // a balanced position.
 constexpr i32 DrawnMaterialLimit = 250;
-// Longest EPD line read at once; longer lines come in pieces.
-constexpr i32 EpdLineSize = 255;
+// Room for a CSV line: the FEN text, 31 numbers of at most 11 characters
+// and their separators.
+constexpr size_t CsvLineSize = FenTextSize + 31 * 12 + 2;
+
+// "Error opening file NAME..." or "Error writing file NAME...", with the
+// reason in brackets when there is one.
+void ReportToolFile(const char* action, const char* path, const std::string& reason) {
+    std::printf("Error %s file %s...%s\n", action, path, reason.empty() ? "" : (" (" + reason + ")").c_str());
+    std::fflush(stdout);
+}
 
 // Opens one of the tools' files, only a regular file and without waiting: a
 // FIFO of that name would block the open, or every read, for ever. Null
 // after the tool's line saying so.
 FILE* OpenToolFile(const char* path, const char* mode) {
     const OpenedFile opened = OpenRegularFile(path, mode);
-    if (!opened.file) {
-        std::printf("Error opening file %s...%s\n", path,
-                    opened.failure == OpenFailure::NotRegular ? " (not a regular file)" : "");
-        std::fflush(stdout);
-    }
+    if (!opened.file)
+        ReportToolFile("opening", path, opened.failure == OpenFailure::NotRegular ? "not a regular file" : "");
     return opened.file;
+}
+
+// Creates the sample file of epdevl, never over a file that is there: not
+// the EPD file read (epdevl out.epd), nor an earlier sample or another
+// file of that name. Null after the tool's line saying why.
+FILE* CreateEpdSample(const std::string& inputPath) {
+    const OpenedFile sample = OpenRegularFile(EpdSamplePath, "wx");
+    if (sample.file) return sample.file;
+    std::string reason;
+    FileIdentity read, existing;
+    if (sample.failure == OpenFailure::NotRegular)
+        reason = "not a regular file";
+    else if (sample.errorNumber != EEXIST)
+        reason = std::strerror(sample.errorNumber);
+    else if (PathIdentity(inputPath, &read) && PathIdentity(EpdSamplePath, &existing) && read == existing)
+        reason = "it is the input file; nothing evaluated";
+    else
+        reason = "it exists; remove or rename it: epdevl never replaces it";
+    ReportToolFile("opening", EpdSamplePath, reason);
+    return nullptr;
+}
+
+// Reads one line, its line feed included, however long; false at the end
+// of the file, also for a last line without its line feed.
+bool ReadWholeLine(FILE* file, std::string& line) {
+    line.clear();
+    for (int c; (c = std::getc(file)) != EOF;) {
+        line += char(c);
+        if (c == '\n') return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -158,12 +196,8 @@ void ExportPosition() {
     WriteFen(NoMove);
     LoadMaterialTableEntry();
 
-    FILE* csv = OpenToolFile(PgnEvalCsvPath, "a");
-    if (!csv) {
-        PgnOutputFailed = true;
-        return;
-    }
-    std::fprintf(csv,
+    char line[CsvLineSize];
+    std::snprintf(line, sizeof line,
                  "%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%s;"
                  "%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d\n",
                  PlyCountTag - GamePly, score, material, positional, eval_info.scale,
@@ -176,7 +210,19 @@ void ExportPosition() {
                  eval_info.king_attack[other], eval_info.danger[other],
                  eval_info.attacker_count[other], eval_info.shelter_penalty[other], 0,
                  own == BLACK ? 1 : -1, 0, 0);
+
+    FILE* csv = OpenToolFile(PgnEvalCsvPath, "a");
+    if (!csv) {
+        PgnOutputFailed = true;
+        return;
+    }
+    // A full disk: the line is taken back whole, the tool says so and stops.
+    const std::string problem = AppendWhole(csv, line);
     std::fclose(csv);
+    if (!problem.empty()) {
+        ReportToolFile("writing", PgnEvalCsvPath, problem);
+        PgnOutputFailed = true;
+    }
 }
 
 // A new game from the start position. The replayed game is not the
@@ -272,36 +318,42 @@ i32 ProcessPgnFile() {
 }
 
 void EvaluateEpdFile(const char* path) {
-    FILE* input = OpenToolFile(path, "r");
-    if (!input) return;
-    FILE* sample = OpenToolFile(EpdSamplePath, "w");
+    const OpenedFile input = OpenRegularFile(path, "r");
+    if (!input.file) {
+        ReportToolFile("opening", path, input.failure == OpenFailure::NotRegular ? "not a regular file" : "");
+        return;
+    }
+    FILE* sample = CreateEpdSample(input.path);
     if (!sample) {
-        std::fclose(input);
+        std::fclose(input.file);
         return;
     }
 
-    char line[EpdLineSize];
+    std::string line;
     i32 lineCount = 0;
+    std::string writeProblem;
     // A line cut short by the end of the file is not a whole record.
-    while (std::fgets(line, EpdLineSize, input) && !std::feof(input)) {
+    while (writeProblem.empty() && ReadWholeLine(input.file, line)) {
         // The position is read without the line's end.
-        char position[EpdLineSize];
-        std::strcpy(position, line);
-        size_t length = std::strlen(position);
-        while (length > 0 && (position[length - 1] == '\n' || position[length - 1] == '\r'))
-            position[--length] = '\0';
+        std::string position = line;
+        while (!position.empty() && (position.back() == '\n' || position.back() == '\r')) position.pop_back();
 
         // A refused position prints its refusal and no score.
-        if (ParseFen(position)) {
+        if (ParseFen(position.c_str())) {
             EngineSide = board.SideToMove;
             i32 score = EvalScoreMissing;
             Evaluate(&score);
             std::printf("%d\n", score);
         }
         lineCount++;
-        if (lineCount % 10 == 0) std::fputs(line, sample);
+        if (lineCount % 10 == 0) writeProblem = AppendWhole(sample, line);
     }
     std::fflush(stdout);
     std::fclose(sample);
-    std::fclose(input);
+    std::fclose(input.file);
+    // The sample is incomplete: it goes, and the tool says why.
+    if (!writeProblem.empty()) {
+        std::remove(EpdSamplePath);
+        ReportToolFile("writing", EpdSamplePath, writeProblem + "; it is removed");
+    }
 }

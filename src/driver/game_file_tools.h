@@ -13,7 +13,8 @@
 // directory (work/source.pgn, work/my_eval.csv).
 constexpr const char* PgnSourcePath = "c:\\work\\source.pgn";
 constexpr const char* PgnEvalCsvPath = "c:\\work\\my_eval.csv";
-// The sample file of epdevl, created anew in the working directory.
+// The sample file of epdevl, made new in the working directory: never over
+// a file of that name (an earlier sample, the EPD file read, a link).
 constexpr const char* EpdSamplePath = "out.epd";
 
 // The move token just read from the PGN file, at most 14 characters.
@@ -28,8 +29,10 @@ extern i32 PlyCountTag;
 extern i32 PgnGameFailed;
 
 // pgneval: replays every game of PgnSourcePath. Prints "Error opening file
-// ..." and returns when the PGN file or the CSV file cannot be opened.
-// Always returns 1.
+// ..." and returns when the PGN file or the CSV file cannot be opened, and
+// "Error writing file ... (<reason>)" when a line cannot be appended (a
+// full disk), the file then cut back to its last whole line. Always
+// returns 1.
 i32 ProcessPgnFile();
 
 // Resolves the move in PgnMoveText against the legal moves of the current
@@ -37,5 +40,8 @@ i32 ProcessPgnFile();
 void EvaluatePgnGame();
 
 // epdevl: prints the static score of every position of the named EPD file
-// and copies every tenth line to EpdSamplePath.
+// (lines of any length) and copies every tenth line to EpdSamplePath.
+// Prints "Error opening file out.epd... (<why>)" and evaluates nothing when
+// that file cannot be made new; a sample that cannot be written whole is
+// removed, with "Error writing file out.epd... (<reason>; it is removed)".
 void EvaluateEpdFile(const char* path);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -686,24 +687,23 @@ bool LoadValuesFrom(const char* path) {
 bool WriteValues() { return WriteValuesTo(ValuesFileName); }
 
 bool WriteValuesTo(const char* path) {
-    // Write beside the target and rename over it, so the old file survives
-    // any failure whole.
-    const std::string temporary = std::string(path) + ".tmp";
-    bool written = false;
-    if (FILE* file = std::fopen(temporary.c_str(), "w")) {
-        written = true;
-        for (const ParamSlot& slot : ParamSlots) {
-            for (i32 k = 0; k < slot.count; k++) {
-                if (std::fprintf(file, "%d\n", SlotValue(slot, k)) < 0) written = false;
+    // The file loading reads (its name matched without regard to case, a
+    // link followed to where it leads) is the one replaced, and only once
+    // the new one is whole: any failure leaves the old file as it was.
+    AtomicFileWriter writer;
+    std::string problem;
+    bool written = writer.Open(ResolvePathTranslated(path), &problem);
+    for (const ParamSlot& slot : ParamSlots) {
+        for (i32 k = 0; k < slot.count && written; k++) {
+            if (std::fprintf(writer.File(), "%d\n", SlotValue(slot, k)) < 0) {
+                problem = std::strerror(errno);
+                written = false;
             }
         }
-        if (std::fflush(file) != 0 || std::ferror(file)) written = false;
-        if (std::fclose(file) != 0) written = false;
-        if (written && std::rename(temporary.c_str(), path) != 0) written = false;
-        if (!written) std::remove(temporary.c_str());
     }
+    if (written) written = writer.Commit(&problem);
     if (!written) {
-        std::printf("Error writing values.txt\n");
+        std::printf("Error writing values.txt (%s); nothing written\n", problem.c_str());
         std::fflush(stdout);
     }
     return written;

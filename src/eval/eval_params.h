@@ -239,8 +239,10 @@ bool LoadValues();
 bool LoadValuesFrom(const char* path);
 
 // Writes the 3280 current values, one per line, to "values.txt" (or path)
-// through a temporary file renamed over it, so a failure leaves the old file
-// whole. Prints "Error writing values.txt" and returns false on failure.
+// through a temporary file renamed over it (AtomicFileWriter), so a failure
+// leaves the old file whole; through a link, the file it leads to is
+// written and the link stays. Prints "Error writing values.txt (<reason>);
+// nothing written" and returns false on failure.
 bool WriteValues();
 bool WriteValuesTo(const char* path);
 

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,9 +95,20 @@ void IgnoreSignals() {
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, nullptr);
     sigaction(SIGPIPE, &ignore, nullptr);
-    // A file-size limit makes a write fail with EFBIG, which the writer
-    // reports, instead of ending the engine in the middle of a game.
+    IgnoreFileSizeSignal();
+}
+
+void IgnoreFileSizeSignal() {
+    struct sigaction ignore;
+    memset(&ignore, 0, sizeof(ignore));
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+u64 PhysicalMemoryBytes() {
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && pageSize > 0 ? u64(pages) * u64(pageSize) : 0;
 }
 
 static bool IsDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -403,6 +415,29 @@ bool PathIdentity(const std::string& path, FileIdentity* identity) {
     return true;
 }
 
+std::string AppendWhole(FILE* file, const std::string& text) {
+    // Past the stream's buffer, so that no byte of a failed line waits there
+    // to reach the file later.
+    const int fd = fileno(file);
+    struct stat info;
+    if (std::fflush(file) != 0 || fstat(fd, &info) != 0) return std::strerror(errno);
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t count = write(fd, text.data() + done, text.size() - done);
+        if (count > 0) {
+            done += size_t(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        const int error = count < 0 ? errno : EIO;
+        // The part that did reach the file is taken back. Should that fail
+        // too, the write's reason is still the one to tell.
+        const int cutBack = ftruncate(fd, info.st_size);
+        (void)cutBack;
+        return std::strerror(error);
+    }
+    return "";
+}
+
 bool IsTerminal(FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 i64 NextDataOffset(FILE* file, i64 from) {
@@ -539,6 +574,59 @@ void KeepOnSignal(i32 slot) {
 
 }  // namespace
 
+// The start of the temporary files' names for a target named name; the
+// writer's process number and mkstemp's six characters follow.
+static std::string TemporaryPrefix(const std::string& name) { return "." + name + ".tmp-"; }
+
+// The process number in a temporary file's name (prefix, digits, "-", six
+// characters), or 0 when the name is not one of the writer's.
+static pid_t WriterOfTemporary(const std::string& entry, const std::string& prefix) {
+    constexpr size_t UniqueLength = 6;  // mkstemp's XXXXXX
+    if (entry.compare(0, prefix.size(), prefix) != 0) return 0;
+    const size_t dash = entry.find('-', prefix.size());
+    if (dash == std::string::npos || dash == prefix.size() || dash > prefix.size() + 9 ||
+        entry.size() != dash + 1 + UniqueLength)
+        return 0;
+    pid_t pid = 0;
+    for (size_t i = prefix.size(); i < dash; i++) {
+        if (entry[i] < '0' || entry[i] > '9') return 0;
+        pid = pid * 10 + (entry[i] - '0');
+    }
+    return pid;
+}
+
+// Removes a temporary file left behind: a regular file of this user (never
+// a link, nor another user's file), whose writer no longer runs (a process
+// of that number on this machine still may be it) and that nobody holds
+// locked (a writer in another process space on this file system would).
+static bool RemoveIfStale(const std::string& path, pid_t writer) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) return false;
+    if (kill(writer, 0) == 0 || errno != ESRCH) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool removed = flock(fd, LOCK_EX | LOCK_NB) == 0 && unlink(path.c_str()) == 0;
+    close(fd);
+    return removed;
+}
+
+// Removes the temporary files of dir whose names start with prefix that
+// earlier writers, killed on the way, left behind: their paths.
+static std::vector<std::string> RemoveStaleTemporaries(const std::string& dir, const std::string& prefix) {
+    std::vector<std::string> removed;
+    DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
+    if (!stream) return removed;
+    std::vector<std::string> candidates;
+    while (const dirent* entry = readdir(stream))
+        if (WriterOfTemporary(entry->d_name, prefix) > 0) candidates.push_back(entry->d_name);
+    closedir(stream);
+    for (const std::string& entry : candidates) {
+        const std::string path = dir + entry;
+        if (RemoveIfStale(path, WriterOfTemporary(entry, prefix))) removed.push_back(path);
+    }
+    return removed;
+}
+
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 void AtomicFileWriter::Discard() {
@@ -558,17 +646,17 @@ bool AtomicFileWriter::Open(const std::string& targetPath, std::string* error) {
         *error = refused;
         return false;
     }
-    // "<dir>/.<name>.XXXXXX" beside the file written, so the rename stays
-    // within one file system.
+    // Beside the file written, so the rename stays within one file system.
     const std::string dir = DirectoryOf(target);
-    const std::string name = target.substr(dir.size());
-    std::vector<char> pattern(dir.begin(), dir.end());
-    for (char c : "." + name + ".XXXXXX") pattern.push_back(c);
+    const std::string prefix = TemporaryPrefix(target.substr(dir.size()));
+    staleRemoved = RemoveStaleTemporaries(dir, prefix);
+    const std::string name = dir + prefix + std::to_string(getpid()) + "-XXXXXX";
+    std::vector<char> pattern(name.begin(), name.end());
     pattern.push_back('\0');
     int fd;
     {
         CleanupSignalsHeld held;
-        fd = mkstemp(pattern.data());
+        fd = mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0) {
             *error = std::strerror(errno);
             return false;
@@ -576,6 +664,9 @@ bool AtomicFileWriter::Open(const std::string& targetPath, std::string* error) {
         temporary = pattern.data();
         signalSlot = RemoveOnSignal(pattern.data());
     }
+    // Held until the file is closed: while it is, no other writer takes the
+    // file for one left behind.
+    flock(fd, LOCK_EX | LOCK_NB);
     // mkstemp makes the file private (0600); the new file keeps the mode of
     // the one it replaces, or gets the mode a plain create would give it: a
     // book is an ordinary file that other users and programs may read.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/int_types.h"
 
@@ -37,8 +38,16 @@ void* AllocateTableBlock(u64 bytes);
 
 // A GUI may send SIGINT (xboard does) and may close its end of the pipe
 // before the engine has written its last line; neither should kill us, and
-// nor should a write beyond a file-size limit (it fails instead).
+// nor should a write beyond a file-size limit (IgnoreFileSizeSignal).
 void IgnoreSignals();
+
+// A write beyond the file-size limit (ulimit -f) then fails with EFBIG, which
+// the writer reports, instead of SIGXFSZ ending the process without a word
+// and leaving its temporary file behind.
+void IgnoreFileSizeSignal();
+
+// The machine's physical memory in bytes, 0 when the system does not say.
+u64 PhysicalMemoryBytes();
 
 // "c:\tablebases\" -> "tablebases/", ".\book.kvb" -> "./book.kvb":
 // backslashes become slashes and a drive prefix is dropped, so the path is
@@ -107,6 +116,12 @@ void StopWhenAsked(const char* variable);
 // while it exists (a signal the process ignores stays ignored; the others
 // end the process as they would have), so a failed or interrupted writer
 // never leaves a half-written file behind.
+//
+// The temporary file is ".<name>.tmp-<pid>-XXXXXX" beside the target, made
+// new by mkstemp (a file or link planted under any name is never written
+// through) and locked while it is written. Only SIGKILL or a crash can leave
+// one behind; Open removes those of its target: regular files of this user
+// whose process has ended and that nobody holds locked.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -120,6 +135,8 @@ public:
     bool Open(const std::string& target, std::string* error);
     // The open temporary file, null before Open.
     FILE* File() const { return file; }
+    // The temporary files of earlier, killed writers that Open removed.
+    const std::vector<std::string>& StaleFilesRemoved() const { return staleRemoved; }
     // Closes the temporary file and renames it to the target (its mode that
     // of the file it replaces, else of a newly created file); false, with
     // the reason, when a write failed on the way, the target may no longer
@@ -130,6 +147,7 @@ private:
     void Discard();
     FILE* file = nullptr;
     std::string target, temporary;
+    std::vector<std::string> staleRemoved;
     i32 signalSlot = -1;  // its place among the files a signal removes
 };
 
@@ -184,6 +202,12 @@ bool DirectoryIdentity(const char* path, FileIdentity* identity);
 // false when it names none. Two names of one file (another path to it, a
 // link) have the same identity.
 bool PathIdentity(const std::string& path, FileIdentity* identity);
+
+// Appends text to the open file whole or not at all: when a write fails (a
+// full disk, a file-size limit), the file is cut back to the length it had,
+// so that no torn line is left at its end. "" when written, else the
+// system's reason.
+std::string AppendWhole(FILE* file, const std::string& text);
 
 // True when the stream is a terminal (a person typing or watching), false
 // for a file, a pipe or a closed descriptor (a GUI or a script).

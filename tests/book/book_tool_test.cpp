@@ -21,6 +21,7 @@
 
 #include "book/test_book.h"
 #include "book/tool_run.h"
+#include "support/user_files.h"
 
 namespace {
 
@@ -592,6 +593,156 @@ TEST(BookTool, ShowRefusesABookCutShort) {
         EXPECT_EQ(run.err, std::string("korvalent-book: cut.kvb: ") + c.fault + "\n");
         EXPECT_EQ(run.out, "") << c.length;
     }
+}
+
+// Only the king castles. In a game set up with the king off e1 (a Chess960
+// position, as the "rk2r3/8/8/8/8/8/8/RK2R3 w AEae" has it), O-O-O
+// is an illegal move that ends the game with a warning, never the rook's
+// move from e1 to c1; a king on e1 castles as always.
+TEST(BookTool, CastlingIsOnlyTheKingsMove) {
+    ToolDirectory dir;
+    const char* chess960 = "rk2r3/8/8/8/8/8/8/RK2R3 w - - 0 1";
+    dir.Put("games.pgn",
+            "[Event \"960\"]\n[Result \"1-0\"]\n[SetUp \"1\"]\n[FEN \"rk2r3/8/8/8/8/8/8/RK2R3 w AEae - 0 1\"]\n\n"
+            "1. O-O-O 1-0\n\n"
+            "[Event \"castled\"]\n[Result \"1-0\"]\n[SetUp \"1\"]\n[FEN \"r3k3/8/8/8/8/8/8/R3K3 w Qq - 0 1\"]\n\n"
+            "1. O-O-O 1-0\n");
+    const auto before = DirectoryDigest(dir.path);
+    const ToolRun made = dir.Run({"from-pgn", "games.pgn", "-o", "Book.kvb"});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(made.err, "korvalent-book: games.pgn: game 1: illegal move 1.O-O-O; the rest of the game is left out\n");
+    EXPECT_EQ(made.out, "Book.kvb: 1 positions, 1 moves, from 2 games up to ply 30, 1 cut short at a faulty move\n");
+
+    const ToolRun rook = dir.Run({"show", "Book.kvb", chess960});
+    EXPECT_NE(rook.out.find("No moves from current pos in book\n"), std::string::npos) << rook.out;
+    const ToolRun king = dir.Run({"show", "Book.kvb", "r3k3/8/8/8/8/8/8/R3K3 w Qq - 0 1"});
+    EXPECT_NE(king.out.find("1 moves from current pos in book:\ne1c1 "), std::string::npos) << king.out;
+    auto after = DirectoryDigest(dir.path);
+    after.erase("Book.kvb");
+    EXPECT_EQ(after, before);
+}
+
+// A run killed outright (SIGKILL, which no program can catch) leaves its
+// temporary file, named for the book and the run's process: the next run
+// that writes that book removes it and says so. A temporary name of a run
+// still going, another book's and a link are left alone.
+TEST(BookTool, ATemporaryFileOfAKilledRunIsRemovedByTheNextRun) {
+    ToolDirectory dir;
+    dir.Put("games.pgn", RoundTripPgn);
+    const pid_t pid = StartToolStoppingBeforeRename(dir.path, {"from-pgn", "games.pgn", "-o", "Book.kvb"}, 0);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    kill(pid, SIGKILL);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    std::set<std::string> left = dir.Files();
+    left.erase("games.pgn");
+    ASSERT_EQ(left.size(), 1u);
+    const std::string stale = *left.begin();
+    EXPECT_EQ(stale.rfind(".Book.kvb.tmp-" + std::to_string(pid) + "-", 0), 0u) << stale;
+
+    const std::string living = ".Book.kvb.tmp-" + std::to_string(getpid()) + "-abcdef";
+    const std::string otherBook = ".Other.kvb.tmp-" + std::to_string(pid) + "-abcdef";
+    const std::string linked = ".Book.kvb.tmp-" + std::to_string(pid) + "-linked";
+    dir.Put(living.c_str(), "a run still going");
+    dir.Put(otherBook.c_str(), "another book's");
+    ASSERT_EQ(symlink("games.pgn", (dir.path + "/" + linked).c_str()), 0);
+    auto before = DirectoryDigest(dir.path);
+
+    const ToolRun run = dir.Run({"from-pgn", "games.pgn", "-o", "Book.kvb"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "korvalent-book: removed " + stale + ", left by a run that was killed while it wrote Book.kvb\n");
+    auto after = DirectoryDigest(dir.path);
+    EXPECT_EQ(after.count("Book.kvb"), 1u);
+    after.erase("Book.kvb");
+    before.erase(stale);
+    EXPECT_EQ(after, before);
+}
+
+// A Polyglot entry: key, move from-to in coordinates, weight (big-endian, as
+// the format has it; the learn field 0).
+std::string PolyglotEntryBytes(u64 key, const char* move, u16 weight) {
+    const u16 word = u16(TestSquare(move + 2) | TestSquare(move) << 6);
+    std::string bytes;
+    for (i32 shift = 56; shift >= 0; shift -= 8) bytes += char((key >> shift) & 0xFF);
+    for (const u16 half : {word, weight}) {
+        bytes += char(half >> 8);
+        bytes += char(half & 0xFF);
+    }
+    return bytes + std::string(4, '\0');
+}
+
+// Six plies of a Polyglot book, 1.e4 d5 2.e5 f5 3.Ke2 Kf7, under the keys
+// published with the format for these positions.
+std::string PublishedLinePolyglotBook() {
+    return PolyglotEntryBytes(0x463B96181691FC9Cull, "e2e4", 10) +
+           PolyglotEntryBytes(0x823C9B50FD114196ull, "d7d5", 10) +
+           PolyglotEntryBytes(0x0756B94461C50FB0ull, "e4e5", 10) +
+           PolyglotEntryBytes(0x662FAFB965DB29D4ull, "f7f5", 10) +
+           PolyglotEntryBytes(0x22A48B5A8E47FF78ull, "e1e2", 10) +
+           PolyglotEntryBytes(0x652A607CA3F242C1ull, "e8f7", 10);
+}
+
+// A disk that fills up (a file-size limit smaller than the new book): the
+// run says so and fails (exit 1) rather than being killed by SIGXFSZ, the
+// temporary file is gone and the old book and the inputs are as they were.
+TEST(BookTool, AFullDiskIsSaidAndLeavesEveryFileAsItWas) {
+    ToolDirectory dir;
+    dir.Put("games.pgn", RoundTripPgn);
+    dir.Put("book.bin", PublishedLinePolyglotBook());
+    dir.Put("Book.kvb", TestBookBytes(GoldenVersion1Book()));
+
+    // Without a limit: the two books are larger than the limit below (and
+    // the tool's one line on standard error is not).
+    constexpr rlim_t Limit = 120;
+    for (const char* input : {"games.pgn", "book.bin"}) {
+        ToolDirectory free;
+        free.Put(input, ReadTestFile(dir.path + "/" + input));
+        const ToolRun made = free.Run({input == std::string("book.bin") ? "from-polyglot" : "from-pgn", input,
+                                       "-o", "Book.kvb"});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        ASSERT_GT(ReadTestFile(free.path + "/Book.kvb").size(), Limit) << input;
+    }
+
+    for (const char* verb : {"from-pgn", "from-polyglot"}) {
+        const std::string input = verb == std::string("from-pgn") ? "games.pgn" : "book.bin";
+        const auto before = DirectoryDigest(dir.path);
+        ToolRun run;
+        {
+            const FileSizeLimit limit(Limit);
+            run = dir.Run({verb, input, "-o", "Book.kvb"});
+        }
+        EXPECT_EQ(run.exitCode, 1) << verb << ": " << run.err;
+        EXPECT_EQ(run.err, "korvalent-book: cannot write Book.kvb: File too large; nothing written\n") << verb;
+        EXPECT_EQ(run.out, "") << verb;
+        EXPECT_EQ(DirectoryDigest(dir.path), before) << verb;
+    }
+}
+
+// A Polyglot book is read into memory: one too large for this machine is
+// refused with its size (here a sparse file of a tebibyte, which takes no
+// room on disk), instead of the run ending in an allocation failure.
+TEST(BookTool, APolyglotBookTooLargeForMemoryIsRefusedWithItsSize) {
+    ToolDirectory dir;
+    const std::string path = dir.Put("huge.bin", StartPolyglotEntry);
+    constexpr off_t Size = off_t(1) << 40;
+    if (truncate(path.c_str(), Size) != 0) GTEST_SKIP() << "no sparse file of 1 TiB here: " << std::strerror(errno);
+    const ToolRun run = dir.Run({"from-polyglot", "huge.bin", "-o", "Book.kvb"});
+    struct stat info;
+    const bool kept = stat(path.c_str(), &info) == 0 && info.st_size == Size;
+    // A failed test keeps its directory: not with a file of that size in it.
+    unlink(path.c_str());
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(dir.Files(), std::set<std::string>());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err.rfind("korvalent-book: huge.bin: 1099511627776 bytes is too large: the book is read into "
+                            "memory, and this machine takes at most ",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_NE(run.err.find(" bytes (a quarter of its memory); nothing written\n"), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "support/driver_state.h"
 #include "support/engine_process.h"
 #include "support/piped_stdin.h"
+#include "support/user_files.h"
 
 namespace {
 
@@ -880,29 +881,6 @@ std::vector<std::string> DirectoryNames(const std::string& dir) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// While one lives, files this process and the programs it starts write
-// cannot grow beyond the limit: a full disk without a file system to fill.
-// The engine's write then fails with EFBIG, unless SIGXFSZ ends it first.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        if (bytes == 0) return;
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        if (active) setrlimit(RLIMIT_FSIZE, &saved);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved{};
-    bool active = false;
-};
 
 // The real executable: the learning file is made at start-up when learning
 // is on; a file that is no learning file, and one that cannot be made, are

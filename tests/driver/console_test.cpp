@@ -1,9 +1,12 @@
 // The console commands driven through the real executable, as a person or
 // an xboard interface drives them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,10 +16,18 @@
 #include "support/engine_pipe.h"
 #include "support/engine_process.h"
 #include "support/naive_moves.h"
+#include "support/user_files.h"
 
 namespace {
 
 const std::string Banner = "Korvalent v1.50 [r2055/01.01.2014]\n";
+
+std::string ReadTestText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 // What the engine printed after its start-up lines: everything from the
 // first line that the commands produced. Start-up ends with the tablebase line.
@@ -258,6 +269,78 @@ TEST(Console, EditInOneBurstSetsThePosition) {
 }  // namespace
 
 namespace {
+
+// writevalues writes values.txt whole or not at all, through a temporary
+// file of its own making: a planted values.txt.tmp (a link to another file)
+// is never written through, a values.txt that is a link is written where it
+// leads and stays a link, a full disk is said and the old file kept, and
+// only temporary files a killed engine left behind are removed. Every other
+// file the user had stays exactly as it was.
+TEST(Console, WriteValuesWritesOnlyValuesTxt) {
+    // The shipped values without the last: written back, the file has all
+    // 3280 again.
+    std::string shipped = ReadTestText(std::string(KORVALENT_SOURCE_DIR) + "/values.txt");
+    shipped.erase(shipped.rfind('\n', shipped.size() - 2) + 1);
+    // A process number no process has: a child that has ended.
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = ".values.txt.tmp-" + std::to_string(child) + "-";
+    const std::string living = ".values.txt.tmp-" + std::to_string(getpid()) + "-";
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // name, bytes ("->" + target: a link)
+        rlim_t fileSizeLimit;                                     // 0: none
+        const char* message;                                      // "" none
+        std::set<std::string> changed;  // files written anew
+        std::set<std::string> removed;
+    };
+    const Case cases[] = {
+        {"a planted temporary name", {{"values.txt", shipped}, {"precious.txt", "precious\n"},
+                                      {"values.txt.tmp", "->precious.txt"}}, 0, "", {"values.txt"}, {}},
+        {"values.txt a link", {{"shared.txt", shipped}, {"values.txt", "->shared.txt"}}, 0, "", {"shared.txt"}, {}},
+        {"a full disk", {{"values.txt", shipped}}, 4096,
+         "Error writing values.txt (File too large); nothing written\n", {}, {}},
+        {"left by a killed engine", {{"values.txt", shipped}, {dead + "a1b2c3", "12\n"},
+                                     {living + "a1b2c3", "34\n"}, {dead + "linked", "->precious.txt"},
+                                     {"precious.txt", "precious\n"}, {".shared.txt.tmp-" + std::to_string(child) + "-a1b2c3", "56\n"}},
+         0, "", {"values.txt"}, {dead + "a1b2c3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = MakeScratchDir();
+        for (const auto& [name, bytes] : c.files) {
+            if (bytes.rfind("->", 0) == 0) {
+                ASSERT_EQ(symlink(bytes.substr(2).c_str(), (dir + "/" + name).c_str()), 0);
+            } else {
+                std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+            }
+        }
+        const auto before = DirectoryDigest(dir);
+        const EngineRun run = RunEngineWithFileSizeLimit("writevalues\nquit\n", dir, c.fileSizeLimit);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(AfterStartup(run.output), c.message);
+
+        auto after = DirectoryDigest(dir);
+        for (const auto& [name, digest] : before) {
+            if (c.removed.count(name)) {
+                EXPECT_EQ(after.count(name), 0u) << name;
+            } else if (c.changed.count(name)) {
+                EXPECT_NE(after[name], digest) << name;
+                std::istringstream written(ReadTestText(dir + "/" + name));
+                i32 lines = 0;
+                for (std::string line; std::getline(written, line);) lines++;
+                EXPECT_EQ(lines, 3280) << name;
+            } else {
+                EXPECT_EQ(after[name], digest) << name;
+            }
+        }
+        // Nothing new: no temporary file is left.
+        for (const auto& [name, digest] : after) EXPECT_EQ(before.count(name), 1u) << name;
+    }
+}
 
 TEST(Console, ValuesFileIsWrittenAndLoadedNextTime) {
     const std::string dir = MakeScratchDir();

@@ -35,7 +35,7 @@ TEST(ConsoleWords, HelpPagesVerbatimWithAPauseAtATerminalOnly) {
         "easy ...................... Toggles pondering off\n"
         "edit ...................... Edit board position\n"
         "egtbstat .................. Displays current EGTB status\n"
-        "epdevl <f> ................ Produces static evaluations for EPD-file <f>\n"
+        "epdevl <f> ................ Evaluates EPD-file <f>, every 10th line to out.epd\n"
         "evl ....................... Shows static evaluation for current position\n"
         "force ..................... Toggles autoplay off\n"
         "go ........................ Starts search\n"

@@ -30,6 +30,7 @@
 #include "search/search_limits.h"
 
 #include "support/engine_process.h"
+#include "support/user_files.h"
 
 namespace {
 
@@ -459,35 +460,38 @@ TEST_F(GameFileTools, EpdFixturePrintsEveryScoreAndSamplesEveryTenthLine) {
     EXPECT_EQ(ReadFile("out.epd"), lines[9] + lines[19]);
 }
 
-// Refused positions, lines longer than the line buffer and a last line
-// without its line feed.
+// Refused positions, lines of any length and a last line without its line
+// feed.
 TEST_F(GameFileTools, EpdLinesThatAreNotPositions) {
     const std::string epd = ReadFile(FixturePath("positions.epd"));
     std::vector<std::string> lines = LinesOf(epd.substr(0, epd.size() - 1));
     lines[2] = "garbage\n";
     std::string text;
     for (const std::string& line : lines) text += line;
-    // 600 characters come as three lines: 254, 254, then 92 and the line feed.
-    text += std::string(600, 'x') + "\n";
-    text += lines[0] + lines[1];
+    // Line 26: a position with a long comment, read whole as one line (not
+    // cut into a position and pieces refused as positions of their own).
+    const std::string longLine = "4k3/8/8/8/8/8/8/4K3 w - - c0 \"" + std::string(600, 'x') + "\";\n";
+    text += longLine;
+    // Line 27: a long line that is no position, refused once.
+    text += std::string(3000, 'y') + "\n";
+    for (i32 i = 0; i < 4; i++) text += lines[i];
     // Cut short by the end of the file: not read as a line.
     text += "4k3/8/8/8/8/8/8/4K3 w - -";
     WriteFile("mixed.epd", text);
 
     const std::string output = Captured([] { EvaluateEpdFile("mixed.epd"); });
     const std::vector<std::string> printed = LinesOf(output.substr(0, output.size() - 1));
-    ASSERT_EQ(printed.size(), 30u) << output;
-    for (i32 i = 0; i < 30; i++) {
-        const bool refused = i == 2 || (i >= 25 && i <= 27);
-        if (refused) {
+    ASSERT_EQ(printed.size(), 31u) << output;
+    for (i32 i = 0; i < 31; i++) {
+        if (i == 2 || i == 26 || i == 29) {
             EXPECT_EQ(printed[i].rfind("Illegal position", 0), 0u) << i;
         } else {
-            const std::string& source = i < 25 ? lines[i] : lines[i - 28];
+            const std::string& source = i < 25 ? lines[i] : i == 25 ? longLine : lines[i - 27];
             EXPECT_EQ(printed[i], ExpectedScoreLine(source)) << i;
         }
     }
-    // Refused lines still count: lines 10, 20 and 30 are copied.
-    EXPECT_EQ(ReadFile("out.epd"), lines[9] + lines[19] + lines[1]);
+    // Refused lines still count: lines 10, 20 and 30 are copied whole.
+    EXPECT_EQ(ReadFile("out.epd"), lines[9] + lines[19] + lines[2]);
 }
 
 TEST_F(GameFileTools, EpdFilesThatCannotBeOpened) {
@@ -532,6 +536,165 @@ TEST(GameFileToolsRun, FifosAreRefusedWithoutWaiting) {
         const EngineRun run = RunEngine(std::string(c.command) + "\nquit\n", 30, dir);
         EXPECT_EQ(run.exitCode, 0) << c.command << (run.exitCode == 124 ? ": blocked" : "");
         EXPECT_NE(run.output.find(c.printed), std::string::npos) << c.command << "\n" << run.output;
+    }
+}
+
+// A scratch directory as the engine finds it for the tools: the shipped
+// values.txt and an empty work/ folder.
+std::string ToolScratchDir() {
+    const std::string dir = MakeScratchDir();
+    EXPECT_EQ(mkdir((dir + "/work").c_str(), 0755), 0);
+    WriteFile(dir + "/values.txt", ReadFile(std::string(KORVALENT_SOURCE_DIR) + "/values.txt"));
+    return dir;
+}
+
+// Castling is the king's move: where the king stands elsewhere than e1
+// (after it walked off and a rook came to e1), "O-O" fits no move and is
+// reported, rather than replayed as the rook's move from e1 to g1.
+TEST(GameFileToolsRun, CastlingWithTheKingElsewhereIsNotRecognised) {
+    const std::string dir = ToolScratchDir();
+    WriteFile(dir + "/work/source.pgn",
+              "[Result \"1-0\"]\n1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. Ke2 Ke7 5. Re1 Re8 6. O-O O-O 1-0\n\n"
+              "[Result \"0-1\"]\n1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. O-O O-O 0-1\n");
+    const EngineRun run = RunEngine("pgneval\nquit\n", 30, dir);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string said = "\nCan't recognize: O-O...\n";
+    const size_t at = run.output.find(said);
+    EXPECT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(said, at + 1), std::string::npos) << run.output;
+}
+
+// The lines of the engine's output that are scores (epdevl prints nothing
+// but a number for a position).
+size_t ScoreLines(const std::string& output) {
+    size_t scores = 0;
+    for (const std::string& line : Split(output, '\n'))
+        scores += !line.empty() && line.find_first_not_of("-0123456789") == std::string::npos;
+    return scores;
+}
+
+// epdevl writes every tenth line to a new out.epd and never over a file that
+// is there: not the EPD file it reads (by that name or through a link), not
+// an earlier sample, not a link's target. It reads lines of any length
+// whole (records with long comments, as in the common test suites), and a
+// sample that cannot be written whole (a full disk) is said and removed.
+// Whatever happens, every file the user had stays exactly as it was.
+TEST(GameFileToolsRun, EpdevlNeverWritesOverAFile) {
+    // Twelve records, each longer than 300 characters.
+    const std::vector<std::string> positions = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "4k3/8/8/8/8/8/8/R3K3 w Q -",
+        "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - -", "8/8/8/4k3/8/8/4P3/4K3 w - -"};
+    std::string epd;
+    for (i32 i = 0; i < 12; i++)
+        epd += positions[size_t(i % 4)] + " bm e4; id \"line " + std::to_string(i + 1) + "\"; c0 \"" +
+               std::string(300, char('a' + i)) + "\";\n";
+    const std::string tenth = LinesOf(epd)[9];
+
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* existing;  // out.epd before: "" none, "=TEXT" a file, ">TARGET" a link
+        rlim_t fileSizeLimit;  // 0: none
+        const char* message;   // "" none
+        size_t scores;
+        bool sampleWritten;  // out.epd made anew, holding the tenth line
+    };
+    const Case cases[] = {
+        {"a new sample", "epdevl mine.epd", "", 0, "", 12, true},
+        {"the input named as out.epd", "epdevl out.epd", "=mine", 0,
+         "Error opening file out.epd... (it is the input file; nothing evaluated)", 0, false},
+        {"out.epd a link to the input", "epdevl mine.epd", ">mine.epd", 0,
+         "Error opening file out.epd... (it is the input file; nothing evaluated)", 0, false},
+        {"an earlier sample", "epdevl mine.epd", "=earlier sample\n", 0,
+         "Error opening file out.epd... (it exists; remove or rename it: epdevl never replaces it)", 0, false},
+        {"a link to a file not made yet", "epdevl mine.epd", ">elsewhere.epd", 0,
+         "Error opening file out.epd... (it exists; remove or rename it: epdevl never replaces it)", 0, false},
+        {"a full disk", "epdevl mine.epd", "", 200, "Error writing file out.epd... (File too large; it is removed)",
+         10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = ToolScratchDir();
+        WriteFile(dir + "/mine.epd", epd);
+        const std::string existing = c.existing;
+        if (existing == "=mine") {
+            WriteFile(dir + "/out.epd", epd);
+        } else if (existing[0] == '=') {
+            WriteFile(dir + "/out.epd", existing.substr(1));
+        } else if (existing[0] == '>') {
+            ASSERT_EQ(symlink(existing.substr(1).c_str(), (dir + "/out.epd").c_str()), 0);
+        }
+        const auto before = DirectoryDigest(dir);
+
+        const EngineRun run = RunEngineWithFileSizeLimit(std::string(c.command) + "\nquit\n", dir, c.fileSizeLimit);
+        EXPECT_EQ(run.exitCode, 0);
+        // What the command printed: the start-up ends with the tablebase line.
+        const std::string printed = run.output.substr(run.output.find("No EGTB files found\n"));
+        const size_t said = printed.find("Error");
+        if (c.message[0]) {
+            EXPECT_NE(said, std::string::npos) << printed;
+            EXPECT_EQ(printed.find(std::string(c.message) + "\n"), said) << printed;
+        }
+        EXPECT_EQ(printed.find("Error", said == std::string::npos ? said : said + 1), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("Illegal position"), std::string::npos) << printed;
+        EXPECT_EQ(ScoreLines(printed), c.scores) << printed;
+
+        auto after = DirectoryDigest(dir);
+        for (const char* scratch : {"stdin.txt", "stdout.txt"}) after.erase(scratch);
+        if (c.sampleWritten) {
+            EXPECT_EQ(ReadFile(dir + "/out.epd"), tenth);
+            after.erase("out.epd");
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+// pgneval appends its lines to work/my_eval.csv whole or not at all: on a
+// full disk the line that does not fit is taken back (no torn line), the
+// tool says so and stops, and the lines the file had stay. The game file is
+// only read.
+TEST(GameFileToolsRun, PgnevalSaysAFailedWriteAndKeepsEveryWholeLine) {
+    const std::string earlier = "1;2;3;an earlier line\n";
+    const auto prepare = [&earlier] {
+        const std::string dir = ToolScratchDir();
+        WriteFile(dir + "/work/source.pgn", ReadFile(FixturePath("games.pgn")));
+        WriteFile(dir + "/work/my_eval.csv", earlier);
+        return dir;
+    };
+    const std::string fullDir = prepare();
+    const EngineRun full = RunEngineWithFileSizeLimit("pgneval\nquit\n", fullDir, 0);
+    ASSERT_EQ(full.exitCode, 0);
+    const std::string csv = ReadFile(fullDir + "/work/my_eval.csv");
+    const std::vector<std::string> lines = LinesOf(csv.substr(earlier.size(), csv.size() - earlier.size() - 1));
+    ASSERT_GE(lines.size(), 2u) << csv;
+    ASSERT_NE(full.output.find("Ambigous move: Nd2..."), std::string::npos) << full.output;
+
+    const std::string message = "Error writing file c:\\work\\my_eval.csv... (File too large)\n";
+    const struct {
+        const char* name;
+        rlim_t fileSizeLimit;
+        std::string kept;
+    } cases[] = {
+        {"no room for the first line", rlim_t(earlier.size() + 1), earlier},
+        {"room for a line and a half", rlim_t(earlier.size() + lines[0].size() + lines[1].size() / 2),
+         earlier + lines[0]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = prepare();
+        const auto before = DirectoryDigest(dir + "/work");
+        const EngineRun run = RunEngineWithFileSizeLimit("pgneval\nquit\n", dir, c.fileSizeLimit);
+        EXPECT_EQ(run.exitCode, 0);
+        const size_t said = run.output.find(message);
+        EXPECT_NE(said, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(message, said + 1), std::string::npos) << run.output;
+        // The tool stopped there: the third game is never read.
+        EXPECT_EQ(run.output.find("Ambigous"), std::string::npos) << run.output;
+        EXPECT_EQ(ReadFile(dir + "/work/my_eval.csv"), c.kept);
+        auto after = DirectoryDigest(dir + "/work");
+        after.erase("my_eval.csv");
+        EXPECT_EQ(after.size(), before.size() - 1);
+        EXPECT_EQ(after.at("source.pgn"), before.at("source.pgn"));
     }
 }
 

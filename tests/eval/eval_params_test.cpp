@@ -10,6 +10,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -507,32 +508,30 @@ TEST_F(EvalParams, NumbersOutOfRangeRefuseTheFile) {
     EXPECT_EQ(EvalParamValue(1), 10);
 }
 
+// The names in a directory: a temporary file left behind shows among them.
+std::set<std::string> NamesIn(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
+    return names;
+}
+
 TEST_F(EvalParams, FailedWriteReportsAndKeepsTheOldFile) {
-    const std::string path = PathOf("values.txt");
-    WriteText(path, "old\n");
-
-    // The temporary file cannot be created.
-    fs::create_directory(path + ".tmp");
-    ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(WriteValuesTo(path.c_str()));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error writing values.txt\n");
-    EXPECT_EQ(ReadText(path), "old\n");
-    fs::remove(path + ".tmp");
-
-    // The target cannot be replaced: the temporary file is cleaned up.
+    // The target cannot be replaced: nothing is left beside it.
     const std::string directory = PathOf("taken");
     fs::create_directory(directory);
     WriteText(directory + "/inside", "x");
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(WriteValuesTo(directory.c_str()));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error writing values.txt\n");
-    EXPECT_FALSE(fs::exists(directory + ".tmp"));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Error writing values.txt (not a regular file); nothing written\n");
     EXPECT_TRUE(fs::is_directory(directory));
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"taken"});
 
     // A directory that does not exist.
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(WriteValuesTo(PathOf("no/such/values.txt").c_str()));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error writing values.txt\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Error writing values.txt (No such file or directory); nothing written\n");
 }
 
 TEST_F(EvalParams, WorkingDirectoryFileFromMissingToWrittenToLoaded) {
@@ -555,7 +554,7 @@ TEST_F(EvalParams, WorkingDirectoryFileFromMissingToWrittenToLoaded) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), EvalParamCount);
     EXPECT_TRUE(loadedWritten);
     EXPECT_EQ(writtenOutput, "");
-    EXPECT_FALSE(fs::exists(dir / "values.txt.tmp"));
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"values.txt"});
 }
 
 TEST_F(EvalParams, ShippedFileIsTheBuiltInValues) {

@@ -1,0 +1,37 @@
+// Test support for the tools that write files: a full disk without a file
+// system to fill, and a record of what a directory holds, so that a test can
+// show that nothing a user had was lost or changed.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <map>
+#include <string>
+
+#include "support/engine_process.h"
+
+// While one lives, files this process and the programs it starts write
+// cannot grow beyond the limit: a write past it fails with EFBIG ("File too
+// large") where the program ignores SIGXFSZ, and SIGXFSZ ends it otherwise.
+// 0: no limit.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved{};
+    bool active = false;
+};
+
+// Every entry of a directory (not its sub-directories' entries) with what it
+// is: a regular file's length, mode and a 64-bit FNV-1a digest of its bytes,
+// a link's target, "directory" or "other".
+std::map<std::string, std::string> DirectoryDigest(const std::string& dir);
+
+// RunEngine with the engine's output on a pipe (no file the limit could cut)
+// and its files limited to fileSizeLimit bytes (0: no limit).
+EngineRun RunEngineWithFileSizeLimit(const std::string& input, const std::string& dir, rlim_t fileSizeLimit,
+                                     int seconds = 30);
