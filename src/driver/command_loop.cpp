@@ -17,6 +17,7 @@
 #include "board/move_text.h"
 #include "board/position_check.h"
 #include "book/book.h"
+#include "driver/command_replies.h"
 #include "driver/edit_mode.h"
 #include "driver/exit.h"
 #include "driver/game_driver.h"
@@ -369,19 +370,14 @@ void CommandEpdEvaluation() {
 }
 
 // xboard sets a position with "setboard FEN" (the feature is announced).
-// A text that is no playable position is refused as xboard expects it, the
-// position before kept; a person at the console gets the reason.
+// A text that is no playable position is refused, the position before
+// kept.
 void CommandSetBoard() {
-    const char* problem = SetFenPosition(ArgumentsOf(InputLine));
-    if (!problem) {
-        ReopenPlay();
-        return;
-    }
-    if (ConsoleMode)
-        ReportIllegalPosition(problem);
+    const char* fen = ArgumentsOf(InputLine);
+    if (const char* problem = SetFenPosition(fen))
+        TellPositionRefused(problem, fen);
     else
-        std::printf("tellusererror Illegal position\n");
-    std::fflush(stdout);
+        ReopenPlay();
 }
 
 void CommandLoadFen() {

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/make_move.h"
+#include "board/fen.h"
 #include "board/position_check.h"
+#include "driver/command_replies.h"
 #include "driver/new_game.h"
 #include "search/history.h"
 #include "search/trans_table.h"
@@ -61,6 +64,18 @@ void RebuildFromSquares() {
     ComputeMaterialIndex();
 }
 
+// The edited position as FEN, for the refusal that names it: castling as
+// the home squares give it, no en passant, the side to move unchanged.
+std::string EditedFen() {
+    const i32 castling = board.CastlingFlags, ply = GamePly;
+    board.CastlingFlags = CastlingFromHomeSquares();
+    GamePly = 0;
+    WriteFen(NoMove);
+    board.CastlingFlags = castling;
+    GamePly = ply;
+    return FenText;
+}
+
 }  // namespace
 
 i32 EditBoardMode(const CharSource& nextChar) {
@@ -107,7 +122,7 @@ i32 EditBoardMode(const CharSource& nextChar) {
 
     RebuildFromSquares();
     if (const char* problem = PlacementProblem(CurrentPlacement())) {
-        ReportIllegalPosition(problem);
+        TellPositionRefused(problem, EditedFen());
         board = before;
         GamePly = plyBefore;
         GameBasePly = basePlyBefore;

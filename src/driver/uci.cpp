@@ -15,6 +15,7 @@
 #include "board/position_check.h"
 #include "book/book.h"
 #include "book/learning.h"
+#include "driver/command_replies.h"
 #include "driver/command_tokens.h"
 #include "driver/new_game.h"
 #include "driver/opening_book_setting.h"
@@ -275,20 +276,13 @@ void ReadIncrement(Side side, i32 ms) {
     if (board.SideToMove == side) EngineIncrementCs = ms / MsPerCs;
 }
 
-// A FEN that cannot be set up: a UCI interface hears of it in an "info
-// string" line with the FEN as it sent it (up to the "moves" word); on the
-// console the reason is told.
+// A FEN that cannot be set up is refused with the FEN as the interface
+// sent it (up to the "moves" word); on the console the reason is told.
 void RefusePosition(const char* problem, i32 movesWord, i32 tokenCount) {
     PositionRefused = 1;
-    if (!UciMode) {
-        ReportIllegalPosition(problem);
-        return;
-    }
     const char* fen = RestOfLine(2);
     const char* end = movesWord < tokenCount ? RestOfLine(movesWord) : fen + std::strlen(fen);
-    while (end > fen && end[-1] == ' ') end--;
-    std::printf("info string Illegal position: %.*s\n", int(end - fen), fen);
-    std::fflush(stdout);
+    TellPositionRefused(problem, std::string(fen, end));
 }
 
 // The moves after "searchmoves", from token first on: the root keeps only

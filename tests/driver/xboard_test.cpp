@@ -66,9 +66,11 @@ TEST(Xboard, SetboardAndUnknownCommandsAreAnswered) {
     const std::string setboard = std::string("setboard ") + MateInOne;
     const Case cases[] = {
         {setboard.c_str(), ""},
-        {"setboard 8/8/8 w - -", "tellusererror Illegal position\n"},
-        {"setboard 7k/8/6K1/8/8/8/8/R6K w - - 0 1", "tellusererror Illegal position\n"},
-        {"setboard 7k/8/6K1/8/8/8/8/R7 x - - 0 1", "tellusererror Illegal position\n"},
+        {"setboard 8/8/8 w - -", "tellusererror Illegal position: 8/8/8 w - -\n"},
+        {"setboard 7k/8/6K1/8/8/8/8/R6K w - - 0 1",
+         "tellusererror Illegal position: 7k/8/6K1/8/8/8/8/R6K w - - 0 1\n"},
+        {"setboard 7k/8/6K1/8/8/8/8/R7 x - - 0 1",
+         "tellusererror Illegal position: 7k/8/6K1/8/8/8/8/R7 x - - 0 1\n"},
         {"setboard", "tellusererror Illegal position\n"},
         {"foo", "Error (unknown command): foo\n"},
         {"ping 7", "Error (unknown command): ping 7\n"},
@@ -120,6 +122,41 @@ TEST(Xboard, SetboardAndUnknownCommandsAreAnswered) {
     ASSERT_TRUE(engine.WaitFor("1-0 {White mates}", ReplyMs)) << engine.Transcript();
     engine.Send("quit");
     EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+}
+
+// What two desktop GUIs send, line for line. pychess stops its hint-mode
+// analyser with "exit" and a setboard of an empty board, and hides the
+// refusal only when it names that board; a refused edited position is
+// named the same way.
+TEST(Xboard, ARefusedPositionNamesItsFen) {
+    struct Case {
+        const char* lines;
+        const char* refusal;  // the one tellusererror line expected
+    };
+    const Case cases[] = {
+        {"xboard\nprotover 2\naccepted myname\naccepted setboard\naccepted done\nnew\npost\n"
+         "analyze\nforce\n"
+         "setboard rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1\npost\nanalyze\nexit\n"
+         "setboard 8/8/8/8/8/8/8/8 w - - 0 1",
+         "tellusererror Illegal position: 8/8/8/8/8/8/8/8 w - - 0 1"},
+        {"xboard\nprotover 2\nnew\nforce\nsetboard 7k/8/6K1/8/8/8/8/R6K b - - 0 1  ",
+         "tellusererror Illegal position: 7k/8/6K1/8/8/8/8/R6K b - - 0 1"},
+        {"xboard\nprotover 2\nnew\nforce\nedit\n#\n.",
+         "tellusererror Illegal position: 8/8/8/8/8/8/8/8 w - -"},
+        {"xboard\nnew\nforce\na2a3\nedit\n#\nKe1\nRa1\nRh1\nKe2\nc\nKe8\n.",
+         "tellusererror Illegal position: 4k3/8/8/8/8/8/4K3/R3K2R b KQ -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        EnginePipe engine;
+        engine.Send(c.lines);
+        std::string refusal;
+        ASSERT_TRUE(engine.WaitFor("tellusererror", ReplyMs, &refusal)) << engine.Transcript();
+        EXPECT_EQ(refusal, c.refusal);
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+        EXPECT_EQ(engine.Count("tellusererror"), 1) << engine.Transcript();
+    }
 }
 
 TEST(Xboard, MovesClocksForceGoAndTakeBacks) {
