@@ -18,6 +18,7 @@
 #include "board/position_check.h"
 #include "book/book.h"
 #include "driver/command_replies.h"
+#include "driver/default_time_control.h"
 #include "driver/edit_mode.h"
 #include "driver/exit.h"
 #include "driver/game_driver.h"
@@ -280,13 +281,15 @@ void CommandLevel() {
     MovesToGo = i32(moves);
     LevelTimeCs = i32(minutes * 6000 + seconds * 100);
     EngineIncrementCs = i32(incrementCs);
+    NoteTimeControlGiven();
 }
 
 void CommandMoves() { ListRootMoves(); }
 
 void CommandSearchDepth() {
     const std::string kept = DepthLimit >= NoDepthLimit ? "none" : std::to_string(DepthLimit);
-    ReadSettingNumber("sd", ArgumentsOf(InputLine), 1, NoDepthLimit, kept.c_str(), &DepthLimit);
+    if (ReadSettingNumber("sd", ArgumentsOf(InputLine), 1, NoDepthLimit, kept.c_str(), &DepthLimit))
+        NoteTimeControlGiven();
 }
 
 // The six tuning values of the shallow futility margins, kept in the range
@@ -301,8 +304,10 @@ void CommandTune() {
 void CommandSearchTime() {
     const std::string kept = MoveTimeCs == 0 ? "none" : SecondsText(MoveTimeCs);
     i32 seconds = 0;
-    if (ReadSettingNumber("st", ArgumentsOf(InputLine), 1, MaxSeconds, kept.c_str(), &seconds))
+    if (ReadSettingNumber("st", ArgumentsOf(InputLine), 1, MaxSeconds, kept.c_str(), &seconds)) {
         MoveTimeCs = seconds * 100;
+        NoteTimeControlGiven();
+    }
 }
 
 // xboard's and the console's bare "go" keeps every limit; a UCI "go" with
@@ -320,7 +325,9 @@ void CommandAnalyze() { AnalyzeLoop(); }
 void CommandForce() { ForceMode = 1; }
 
 // Clocks in centiseconds, as xboard sends them.
-void CommandTime() { ReadClockSetting(InputLine, &EngineTimeCs); }
+void CommandTime() {
+    if (ReadClockSetting(InputLine, &EngineTimeCs)) NoteTimeControlGiven();
+}
 
 void CommandOpponentTime() { ReadClockSetting(InputLine, &OpponentTimeCs); }
 
@@ -343,6 +350,7 @@ void CommandXboard() {
     MateLimit = 0;
     PonderEnabled = PonderingAllowed;
     UciMode = 0;
+    ForgetTimeControl();
 }
 
 // The engine plays a game against itself from the start position until a

@@ -13,6 +13,7 @@
 #include "book/book.h"
 #include "book/learning.h"
 #include "driver/command_tokens.h"
+#include "driver/default_time_control.h"
 #include "driver/move_account_output.h"
 #include "driver/new_game.h"
 #include "driver/position_learning.h"
@@ -20,6 +21,7 @@
 #include "driver/search_input.h"
 #include "driver/search_output.h"
 #include "platform/input_reader.h"
+#include "search/move_time_account.h"
 #include "search/repetition.h"
 #include "search/root_moves.h"
 #include "search/root_search.h"
@@ -77,20 +79,36 @@ void AnswerWithoutMove(const char* consoleLine) {
     std::fflush(stdout);
 }
 
+// 1 while the search run last was timed by the default control: its move
+// is charged to that control's clock.
+bool SearchUnderDefaultControl = false;
+
+// Looks at the clock and input the more often the shorter the budget.
+void SetTimeCheckInterval() {
+    TimeCheckInterval = TimeBudgetCs <= ShortBudgetCs    ? CheckIntervalShort
+                        : TimeBudgetCs <= MediumBudgetCs ? CheckIntervalMedium
+                                                         : CheckIntervalLong;
+}
+
 // Sets the limits of one search and runs it: timed when a clock or a fixed
-// time per move is known, else to the depth limit. Returns SearchRoot's
-// result.
+// time per move is known or the default control applies, else to the depth
+// limit. Returns SearchRoot's result.
 i32 RunSearch() {
     DrawScore = 0;
     board.SearchAbort = 0;
     PendingMove = NoMove;
     NewGameRequested = 0;
     SearchStartTime = ClockCs();
-    if (EngineTimeCs != NoClock || MoveTimeCs != 0) {
-        AllocateTime();
-        TimeCheckInterval = TimeBudgetCs <= ShortBudgetCs    ? CheckIntervalShort
-                            : TimeBudgetCs <= MediumBudgetCs ? CheckIntervalMedium
-                                                             : CheckIntervalLong;
+    // The engine's own time for its move runs from here, or from the ponder
+    // hit that makes a ponder search the real one.
+    if (!UciMode && !PonderingNow) StartMoveAccount(false);
+    SearchUnderDefaultControl = DefaultControlApplies();
+    if (SearchUnderDefaultControl || EngineTimeCs != NoClock || MoveTimeCs != 0) {
+        if (SearchUnderDefaultControl)
+            AllocateDefaultControlTime();
+        else
+            AllocateTime();
+        SetTimeCheckInterval();
         // Input that has already ended cannot stop a search that waits for it.
         StopSearchIfInputEnded(TimedSearchDepth);
         return SearchRoot(TimedSearchDepth, 1);
@@ -388,6 +406,7 @@ void ThinkAndMove() {
             }
             break;
         }
+        if (SearchUnderDefaultControl) ChargeDefaultControl(CloseMoveAccount().ownMs / 10);
         PlayBestMove();
 
         // Lines held during the search run first: they are meant for the

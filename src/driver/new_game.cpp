@@ -7,6 +7,7 @@
 #include "board/modes.h"
 #include "book/book.h"
 #include "book/learning.h"
+#include "driver/default_time_control.h"
 #include "search/hash_tables.h"
 #include "search/history.h"
 #include "search/root_moves.h"
@@ -53,6 +54,7 @@ void NewGame() {
     MoveTimeCs = 0;
     MateLimit = 0;
     ForceMode = 0;
+    ForgetTimeControl();
     if (ownGameState) {
         ForgetGameBefore();
         // Suspects of the game before are no suspects of this one.

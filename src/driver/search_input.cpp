@@ -9,6 +9,7 @@
 #include "board/modes.h"
 #include "board/move_text.h"
 #include "driver/command_tokens.h"
+#include "driver/default_time_control.h"
 #include "driver/exit.h"
 #include "platform/input_reader.h"
 #include "platform/platform.h"
@@ -105,8 +106,9 @@ void HandleMove(const char* line) {
     }
     if (PendingMove == ExpectedReply) {
         // Ponder hit: the search goes on as the real one, keeping the time
-        // already spent.
+        // already spent; the engine's own time for the move runs from here.
         PonderingNow = 0;
+        StartMoveAccount(true);
         return;
     }
     PonderInterrupted = 1;
@@ -206,6 +208,7 @@ bool HandleLine(const char* line) {
     }
     if (IsCommandWord("time", line)) {
         if (ReadClockSetting(line, &EngineTimeCs)) {
+            NoteTimeControlGiven();
             // A new clock during the engine's own search: move now.
             if (!PonderingNow) {
                 board.SearchAbort = 1;

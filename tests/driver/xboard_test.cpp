@@ -159,6 +159,54 @@ TEST(Xboard, ARefusedPositionNamesItsFen) {
     }
 }
 
+// gnome-chess gives no time control over xboard: "xboard", "random", the
+// option lines of its engines.conf entry, "force", the player's move, "go",
+// and it gives up after 30 s without a move. The engine moves under
+// xboard's default control, 40 moves in 5 minutes, said once in a comment
+// line; a limit given since "xboard" or "new" takes its place.
+TEST(Xboard, AMoveComesWithoutAnyTimeControl) {
+    struct Case {
+        const char* lines;
+        bool defaultControl;  // the comment line comes before the first move
+        bool secondMove;      // the game goes on for another move
+    };
+    const Case cases[] = {
+        {"xboard\nrandom\nhard\nforce\nh2h4\ngo", true, true},
+        {"xboard\nrandom\neasy\nforce\nh2h4\ngo", true, false},
+        {"xboard\nsd 3\nforce\nh2h4\ngo", false, true},
+        {"xboard\nst 1\nnew\nforce\nh2h4\ngo", true, false},
+        {"xboard\nnew\nlevel 40 1 0\ntime 6000\nforce\nh2h4\ngo", false, false},
+    };
+    const std::string comment = "# no level, time, st or sd given: playing 40 moves in 5 minutes";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        EnginePipe engine;
+        engine.Send(c.lines);
+        // The default control's moves take 10 s at most; the wait only
+        // bounds a failure.
+        std::string first;
+        ASSERT_TRUE(engine.WaitFor("move ", SearchMs, &first)) << engine.Transcript();
+        EXPECT_TRUE(std::regex_match(first, MoveLine)) << first;
+        const int commentLine = engine.Find(comment);
+        if (c.defaultControl) {
+            EXPECT_GE(commentLine, 0) << engine.Transcript();
+            EXPECT_LT(commentLine, engine.Find("move ")) << engine.Transcript();
+        } else {
+            EXPECT_EQ(commentLine, -1) << engine.Transcript();
+        }
+        // The next move is timed the same way, without another word.
+        if (c.secondMove) {
+            engine.Send("force");
+            engine.Send("d2d4");
+            engine.Send("go");
+            ASSERT_TRUE(engine.WaitFor("move ", SearchMs)) << engine.Transcript();
+        }
+        EXPECT_EQ(engine.Count("# "), c.defaultControl ? 1 : 0) << engine.Transcript();
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+    }
+}
+
 TEST(Xboard, MovesClocksForceGoAndTakeBacks) {
     XboardEngine engine;
     engine.Send("level 40 1 0");

@@ -1,0 +1,72 @@
+#include "driver/default_time_control.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "board/board.h"
+#include "board/modes.h"
+#include "driver/command_loop.h"
+#include "search/search_limits.h"
+#include "search/time_control.h"
+
+namespace {
+
+bool ControlGiven = false;
+// The default control's clock once its first move has been timed, and the
+// control period (40 moves each, by the game's move number) it has been
+// credited up to.
+bool ControlClockRunning = false;
+i64 ControlClockCs = 0;
+i32 ControlClockPeriod = 0;
+
+i32 PeriodOfThisMove() { return (GamePly / 2) / DefaultControlMoves; }
+
+}  // namespace
+
+void ForgetTimeControl() {
+    ControlGiven = false;
+    ControlClockRunning = false;
+}
+
+void NoteTimeControlGiven() { ControlGiven = true; }
+
+bool DefaultControlApplies() { return !ControlGiven && !ConsoleMode && !UciMode; }
+
+void AllocateDefaultControlTime() {
+    const i32 period = PeriodOfThisMove();
+    if (!ControlClockRunning) {
+        ControlClockRunning = true;
+        ControlClockCs = DefaultControlCs;
+        ControlClockPeriod = period;
+        std::printf("# no level, time, st or sd given: playing %d moves in %d minutes\n",
+                    DefaultControlMoves, DefaultControlCs / 6000);
+        std::fflush(stdout);
+    }
+    // Each control reached adds its time to what is left, as on a real clock.
+    if (period > ControlClockPeriod) {
+        ControlClockCs += i64(period - ControlClockPeriod) * DefaultControlCs;
+        ControlClockPeriod = period;
+    }
+
+    // The time control the allocation reads, for this one allocation.
+    const i32 savedClock = EngineTimeCs, savedMoves = MovesToGo, savedLevel = LevelTimeCs;
+    const i32 savedIncrement = EngineIncrementCs, savedMoveTime = MoveTimeCs;
+    EngineTimeCs = i32(std::clamp<i64>(ControlClockCs, INT32_MIN, INT32_MAX));
+    MovesToGo = DefaultControlMoves;
+    LevelTimeCs = DefaultControlCs;
+    EngineIncrementCs = 0;
+    MoveTimeCs = 0;
+    AllocateTime();
+    EngineTimeCs = savedClock;
+    MovesToGo = savedMoves;
+    LevelTimeCs = savedLevel;
+    EngineIncrementCs = savedIncrement;
+    MoveTimeCs = savedMoveTime;
+
+    TimeHardLimitCs = std::min(TimeHardLimitCs, DefaultControlLongestMoveCs);
+    TimeBudgetCs = std::min(TimeBudgetCs, TimeHardLimitCs);
+}
+
+void ChargeDefaultControl(i64 ownCs) {
+    if (ControlClockRunning) ControlClockCs -= ownCs;
+}
