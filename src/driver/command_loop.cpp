@@ -636,8 +636,6 @@ void TellNotUnderstood(const char* line) {
 
 }  // namespace
 
-i32 ConsoleMode = 1;
-
 // xboard takes any engine line holding "not found" (and a few other
 // phrases) for a failed start, so the empty case says "No EGTB files found".
 void PrintTablebasesFound() {

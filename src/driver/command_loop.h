@@ -7,18 +7,12 @@
 #include <vector>
 
 #include "board/types.h"
+#include "driver/command_replies.h"
 #include "driver/command_tokens.h"
 
 // The tablebase lines of start-up and "egtbstat": how many men the tables
 // found cover (or that none were found) and the RAM their indices take.
 void PrintTablebasesFound();
-
-// 1 until "uci" or "xboard" arrives: a person types the commands, and a
-// line the engine does not understand is answered with "Illegal move" (text
-// that reads as a move in another notation) or "Unknown command". After
-// "xboard" such a line gets the protocol's "Error (unknown command): ...";
-// a UCI interface gets no answer.
-extern i32 ConsoleMode;
 
 // Executes InputLine.
 void ExecuteCommand();

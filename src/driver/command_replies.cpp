@@ -4,8 +4,9 @@
 
 #include "board/modes.h"
 #include "board/position_check.h"
-#include "driver/command_loop.h"
 #include "platform/platform.h"
+
+i32 ConsoleMode = 1;
 
 void TellPositionRefused(const char* problem, const std::string& fen) {
     if (ConsoleMode) {

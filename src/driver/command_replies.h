@@ -5,6 +5,15 @@
 
 #include <string>
 
+#include "board/types.h"
+
+// 1 until "uci" or "xboard" arrives: a person types the commands, and a
+// line the engine does not understand is answered with "Illegal move" (text
+// that reads as a move in another notation) or "Unknown command". After
+// "xboard" such a line gets the protocol's "Error (unknown command): ...";
+// a UCI interface gets no answer.
+extern i32 ConsoleMode;
+
 // A position the interface asked for (setboard, edit, position fen) that
 // cannot be played; the position before stays. xboard is told
 // "tellusererror Illegal position: <fen>" and a UCI interface "info string

@@ -4,8 +4,9 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "board/game_record.h"
 #include "board/modes.h"
-#include "driver/command_loop.h"
+#include "driver/command_replies.h"
 #include "search/search_limits.h"
 #include "search/time_control.h"
 
@@ -18,6 +19,8 @@ bool ControlGiven = false;
 bool ControlClockRunning = false;
 i64 ControlClockCs = 0;
 i32 ControlClockPeriod = 0;
+// The control has been named, with the first move made under it.
+bool ControlAnnounced = false;
 
 i32 PeriodOfThisMove() { return (GamePly / 2) / DefaultControlMoves; }
 
@@ -26,6 +29,7 @@ i32 PeriodOfThisMove() { return (GamePly / 2) / DefaultControlMoves; }
 void ForgetTimeControl() {
     ControlGiven = false;
     ControlClockRunning = false;
+    ControlAnnounced = false;
 }
 
 void NoteTimeControlGiven() { ControlGiven = true; }
@@ -38,9 +42,6 @@ void AllocateDefaultControlTime() {
         ControlClockRunning = true;
         ControlClockCs = DefaultControlCs;
         ControlClockPeriod = period;
-        std::printf("# no level, time, st or sd given: playing %d moves in %d minutes\n",
-                    DefaultControlMoves, DefaultControlCs / 6000);
-        std::fflush(stdout);
     }
     // Each control reached adds its time to what is left, as on a real clock.
     if (period > ControlClockPeriod) {
@@ -67,6 +68,11 @@ void AllocateDefaultControlTime() {
     TimeBudgetCs = std::min(TimeBudgetCs, TimeHardLimitCs);
 }
 
-void ChargeDefaultControl(i64 ownCs) {
+void MoveUnderDefaultControl(i64 ownCs) {
     if (ControlClockRunning) ControlClockCs -= ownCs;
+    if (ControlAnnounced) return;
+    ControlAnnounced = true;
+    std::printf("# no level, time, st or sd given: playing %d moves in %d minutes\n", DefaultControlMoves,
+                DefaultControlCs / 6000);
+    std::fflush(stdout);
 }

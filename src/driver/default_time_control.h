@@ -30,11 +30,11 @@ bool DefaultControlApplies();
 
 // Sets TimeBudgetCs and TimeHardLimitCs of the coming search from the
 // default control's clock, as AllocateTime would for "level 40 5 0" and
-// that clock, within DefaultControlLongestMoveCs. The first move so timed
-// since the control was forgotten says so in a "#" comment line, which GUIs
-// ignore.
+// that clock, within DefaultControlLongestMoveCs.
 void AllocateDefaultControlTime();
 
-// The engine's own time for a move made under the default control comes
-// off its clock.
-void ChargeDefaultControl(i64 ownCs);
+// A move found under the default control is about to be played: the
+// engine's own time for it comes off the control's clock, and the first
+// such move since the control was forgotten is preceded by a "#" comment
+// line naming the control, which GUIs ignore.
+void MoveUnderDefaultControl(i64 ownCs);

@@ -406,7 +406,7 @@ void ThinkAndMove() {
             }
             break;
         }
-        if (SearchUnderDefaultControl) ChargeDefaultControl(CloseMoveAccount().ownMs / 10);
+        if (SearchUnderDefaultControl) MoveUnderDefaultControl(CloseMoveAccount().ownMs / 10);
         PlayBestMove();
 
         // Lines held during the search run first: they are meant for the
