@@ -13,6 +13,7 @@
 namespace {
 
 bool ControlGiven = false;
+bool Requested = false;
 // The default control's clock once its first move has been timed, and the
 // control period (40 moves each, by the game's move number) it has been
 // credited up to.
@@ -21,6 +22,8 @@ i64 ControlClockCs = 0;
 i32 ControlClockPeriod = 0;
 // The control has been named, with the first move made under it.
 bool ControlAnnounced = false;
+// The search timed by a request: its move names the control.
+bool RequestedSearch = false;
 
 i32 PeriodOfThisMove() { return (GamePly / 2) / DefaultControlMoves; }
 
@@ -34,10 +37,14 @@ void ForgetTimeControl() {
 
 void NoteTimeControlGiven() { ControlGiven = true; }
 
-bool DefaultControlApplies() { return !ControlGiven && !ConsoleMode && !UciMode; }
+void RequestDefaultControl(bool requested) { Requested = requested; }
+
+bool DefaultControlApplies() { return Requested || (!ControlGiven && !ConsoleMode && !UciMode); }
 
 void AllocateDefaultControlTime() {
     const i32 period = PeriodOfThisMove();
+    RequestedSearch = Requested;
+    Requested = false;
     if (!ControlClockRunning) {
         ControlClockRunning = true;
         ControlClockCs = DefaultControlCs;
@@ -70,6 +77,14 @@ void AllocateDefaultControlTime() {
 
 void MoveUnderDefaultControl(i64 ownCs) {
     if (ControlClockRunning) ControlClockCs -= ownCs;
+    if (RequestedSearch) {
+        RequestedSearch = false;
+        std::printf("%sno limit left: this move is played as under %d moves in %d minutes\n",
+                    UciMode ? "info string " : ConsoleMode ? "" : "# ", DefaultControlMoves,
+                    DefaultControlCs / 6000);
+        std::fflush(stdout);
+        return;
+    }
     if (ControlAnnounced) return;
     ControlAnnounced = true;
     std::printf("# no level, time, st or sd given: playing %d moves in %d minutes\n", DefaultControlMoves,

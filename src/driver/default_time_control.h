@@ -24,17 +24,24 @@ void ForgetTimeControl();
 // engine from now on.
 void NoteTimeControlGiven();
 
+// A "go" whose every limit was refused ("go movetime -5") would search
+// without end: its search, that one only, is timed by the default control,
+// in any mode, and says so. Each "go" sets or clears the request.
+void RequestDefaultControl(bool requested);
+
 // True when the coming search of the engine's own move is timed by the
-// default control: xboard mode, and no limit given since "xboard" or "new".
+// default control: xboard mode with no limit given since "xboard" or
+// "new", or a request for this one search.
 bool DefaultControlApplies();
 
 // Sets TimeBudgetCs and TimeHardLimitCs of the coming search from the
 // default control's clock, as AllocateTime would for "level 40 5 0" and
-// that clock, within DefaultControlLongestMoveCs.
+// that clock, within DefaultControlLongestMoveCs. A request is used up.
 void AllocateDefaultControlTime();
 
 // A move found under the default control is about to be played: the
 // engine's own time for it comes off the control's clock, and the first
 // such move since the control was forgotten is preceded by a "#" comment
-// line naming the control, which GUIs ignore.
+// line naming the control, which GUIs ignore (a requested one every time,
+// over UCI as an "info string").
 void MoveUnderDefaultControl(i64 ownCs);

@@ -17,6 +17,13 @@
 i32 PositionRefused = 0;
 i32 GameOverAnnounced = 0;
 
+i32 TakeBackMoves(i32 moves) {
+    i32 taken = 0;
+    while (taken < moves && TakeBackGameMove()) taken++;
+    if (taken > 0) GameOverAnnounced = 0;
+    return taken;
+}
+
 void ClearKillers() {
     for (PlyRecord& record : PlyStack)
         for (auto& slot : record.Killer) slot[WHITE] = slot[BLACK] = 0;
@@ -50,9 +57,7 @@ void NewGame() {
     PositionRefused = 0;
     GameOverAnnounced = 0;
     SearchMovesCount = 0;
-    DepthLimit = NoDepthLimit;
-    MoveTimeCs = 0;
-    MateLimit = 0;
+    ResetSearchLimits();
     ForceMode = 0;
     ForgetTimeControl();
     if (ownGameState) {

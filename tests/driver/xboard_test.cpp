@@ -73,7 +73,7 @@ TEST(Xboard, SetboardAndUnknownCommandsAreAnswered) {
          "tellusererror Illegal position: 7k/8/6K1/8/8/8/8/R7 x - - 0 1\n"},
         {"setboard", "tellusererror Illegal position\n"},
         {"foo", "Error (unknown command): foo\n"},
-        {"ping 7", "Error (unknown command): ping 7\n"},
+        {"ping 7", "pong 7\n"},
         {"variant suicide", "Error (unknown command): variant suicide\n"},
         {"playother", "Error (unknown command): playother\n"},
         {"Qh5", "Error (unknown command): Qh5\n"},
@@ -262,7 +262,9 @@ TEST(Xboard, AClockMakesGoATimedSearch) {
     EXPECT_NE(engine.Move(), "") << engine.Transcript();
 }
 
-TEST(Xboard, NopostSilencesTheSearchButNotItsLastLine) {
+// "nopost" asks for no thinking output: none during the search, none
+// after it.
+TEST(Xboard, NopostSilencesEveryThinkingLine) {
     XboardEngine engine;
     engine.Send("nopost");
     engine.Send("sd 7");
@@ -270,7 +272,7 @@ TEST(Xboard, NopostSilencesTheSearchButNotItsLastLine) {
     ASSERT_NE(engine.Move(), "");
     int thinking = 0;
     for (const std::string& line : engine.lines) thinking += std::regex_match(line, ThinkingLine);
-    EXPECT_EQ(thinking, 1) << engine.Transcript();
+    EXPECT_EQ(thinking, 0) << engine.Transcript();
 }
 
 // A single legal move is played at once, its last thinking line carrying
@@ -678,9 +680,10 @@ TEST(Xboard, AnalysisThatEndsByItselfShowsItsLineAndStatus) {
 }
 
 // After an analysis has ended by itself, a line is a command only on its
-// whole word ("newx" is no "new", ".x" no "."): it is answered as unknown,
-// and the line after it (setboard) goes to the command loop as during the
-// search: no analysis is started again in a position nobody asked for.
+// whole word ("newx" is no "new", ".x" no "."): it is answered as unknown
+// and starts no search. The setboard after it sets the position analysed:
+// the analysis goes on there (it mates with a1a8), and no search of the
+// position before comes again.
 TEST(Xboard, LinesAfterAFinishedAnalysisAreWholeWords) {
     const std::string setBoard = "setboard 7k/8/6K1/8/8/8/8/R7 w - - 0 1";
     const std::regex mateLine(R"(^\d+ 32766 \d+ \d+ d1d8$)");
@@ -696,9 +699,14 @@ TEST(Xboard, LinesAfterAFinishedAnalysisAreWholeWords) {
         engine.Send(typo);
         EXPECT_TRUE(engine.WaitFor("Error (unknown command): " + typo, ReplyMs)) << engine.Transcript();
         engine.Send(setBoard);
+        const std::regex newMate(R"(^\d+ 32766 \d+ \d+ a1a8$)");
+        bool newMated = false;
+        while (!newMated && engine.WaitFor("", ReplyMs, &line)) newMated = std::regex_match(line, newMate);
+        EXPECT_TRUE(newMated) << engine.Transcript();
+        engine.Send("exit");
         EXPECT_EQ(engine.Board(), BoardOf(setBoard)) << engine.Transcript();
         for (int i = afterMate; i < int(engine.lines.size()); i++)
-            EXPECT_FALSE(std::regex_match(engine.lines[i], ThinkingLine)) << engine.lines[i];
+            EXPECT_FALSE(std::regex_match(engine.lines[i], mateLine)) << engine.lines[i];
         engine.Send("quit");
         EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
     }
