@@ -12,7 +12,6 @@
 #include "board/move_text.h"
 #include "book/book.h"
 #include "book/learning.h"
-#include "driver/command_tokens.h"
 #include "driver/default_time_control.h"
 #include "driver/move_account_output.h"
 #include "driver/new_game.h"

@@ -10,7 +10,6 @@
 #include "board/move_text.h"
 #include "driver/command_replies.h"
 #include "driver/default_time_control.h"
-#include "driver/exit.h"
 #include "platform/input_reader.h"
 #include "platform/platform.h"
 #include "search/move_time_account.h"
