@@ -208,9 +208,10 @@ grep -q "Failed to start" "$debug_log" "$work/xboard.out" && fail "xboard could 
 [ "$status" -eq 124 ] || [ "$status" -eq 137 ] && fail "xboard still ran after $GameSeconds s"
 [ -f "$debug_log" ] || fail "xboard wrote no debug log (exit code $status)"
 grep -qiE "illegal move|invalid move" "$debug_log" && fail "an illegal move"
-# Every command xboard sends is one the engine takes: no unknown command, no
-# clock or time control refused (xboard writes a fractional increment).
-grep -qE '<first *: (Error \(unknown command\)|[a-z]+: ".*" is (not|out of range))' "$debug_log" &&
+# Every command xboard sends is one the engine takes: no error of any kind
+# (an unknown command, a clock or time control refused: xboard writes a
+# fractional increment), no refused position.
+grep -qE '<first *: (Error \(|tellusererror|[a-z]+: ".*" is (not|out of range))' "$debug_log" &&
     fail "the engine refused a command of xboard's"
 [ -s "$pgn" ] || fail "no game saved (exit code $status)"
 

@@ -41,6 +41,15 @@ i32 IsCoordinateMove(const char* text) {
     return 1;
 }
 
+bool IsMoveWord(const char* text) {
+    while (*text == ' ' || *text == '\t') text++;
+    if (!IsCoordinateMove(text)) return false;
+    const char fifth = FoldChar(text[4]);
+    const bool promotion = fifth == 'q' || fifth == 'r' || fifth == 'b' || fifth == 'n';
+    const char end = text[promotion ? 5 : 4];
+    return end == '\0' || end == ' ' || end == '\t';
+}
+
 Move ParseCoordinateMove(char fromFile, char fromRank, char toFile, char toRank, char promotion) {
     const i32 fileFrom = FoldChar(fromFile) - 'a', rankFrom = fromRank - '1';
     const i32 fileTo = FoldChar(toFile) - 'a', rankTo = toRank - '1';
@@ -62,6 +71,7 @@ Move ParseMoveText(const char* text) {
     // Stop at the end of a short text instead of reading past it.
     char chars[5] = {0, 0, 0, 0, 0};
     for (i32 i = 0; i < 5 && text[i]; i++) chars[i] = text[i];
+    chars[4] = FoldChar(chars[4]);
     return ParseCoordinateMove(chars[0], chars[1], chars[2], chars[3], chars[4]);
 }
 

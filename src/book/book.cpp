@@ -209,19 +209,20 @@ Move WinRatioMove() {
 }
 
 // "e2e4 ": the squares of an entry on the board.
-void PrintEntrySquares(i32 i) {
+void PrintEntrySquares(const char* linePrefix, i32 i) {
     const i32 from = BookChoiceFrom[i], to = BookChoiceTo[i];
-    std::printf("%c%c%c%c ", 'a' + (from & 7), '1' + (from >> 3), 'a' + (to & 7), '1' + (to >> 3));
+    std::printf("%s%c%c%c%c ", linePrefix, 'a' + (from & 7), '1' + (from >> 3), 'a' + (to & 7),
+                '1' + (to >> 3));
 }
 
 // The listing's header line; false when there is no list to show.
-bool PrintListHeader() {
+bool PrintListHeader(const char* linePrefix) {
     const i32 count = LoadBookMoves();
     if (count < 0) {
-        PrintFlushed("No moves from current pos in book\n");
+        PrintFlushed("%sNo moves from current pos in book\n", linePrefix);
         return false;
     }
-    PrintFlushed("%d moves from current pos in book:\n", OnBoardEntryCount());
+    PrintFlushed("%s%d moves from current pos in book:\n", linePrefix, OnBoardEntryCount());
     return true;
 }
 
@@ -401,12 +402,12 @@ Move PickVersion0BookMove() {
     return NthPlayableMove(Rand() % playable);
 }
 
-void PrintBookMoves() {
-    if (BookIsVersion0) return PrintVersion0BookMoves();
-    if (!PrintListHeader()) return;
+void PrintBookMoves(const char* linePrefix) {
+    if (BookIsVersion0) return PrintVersion0BookMoves(linePrefix);
+    if (!PrintListHeader(linePrefix)) return;
     for (i32 i = 0; i < BookChoiceCount; i++) {
         if (!IsOnBoardEntry(i)) continue;
-        PrintEntrySquares(i);
+        PrintEntrySquares(linePrefix, i);
         const u16 stats = BookChoiceStats[i];
         if (stats == 0)
             PrintFlushed("?\n");
@@ -418,11 +419,11 @@ void PrintBookMoves() {
     }
 }
 
-void PrintVersion0BookMoves() {
-    if (!PrintListHeader()) return;
+void PrintVersion0BookMoves(const char* linePrefix) {
+    if (!PrintListHeader(linePrefix)) return;
     for (i32 i = 0; i < BookChoiceCount; i++) {
         if (!IsOnBoardEntry(i)) continue;
-        PrintEntrySquares(i);
+        PrintEntrySquares(linePrefix, i);
         PrintFlushed("%d\n", BookChoiceStats[i]);
     }
 }

@@ -74,9 +74,10 @@ Move PickVersion0BookMove();
 // rank without a promotion piece, and such a pawn becomes a queen.
 Move BookMoveToPlay(Move bookMove);
 
-// The "bkm" listing of the current position's book moves.
-void PrintBookMoves();
-void PrintVersion0BookMoves();
+// The "bkm" listing of the current position's book moves, every line
+// beginning with linePrefix (xboard's "bk" dialog wants a blank).
+void PrintBookMoves(const char* linePrefix = "");
+void PrintVersion0BookMoves(const char* linePrefix = "");
 
 // Book learning. result: 1 the side to move has won (wins + 2), 2 a draw or
 // an undecided game (wins + 1, losses + 1), anything else a loss (losses +

@@ -1,22 +1,20 @@
 #include "driver/command_loop.h"
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "board/attacks.h"
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/legal_moves.h"
+#include "board/make_move.h"
 #include "board/modes.h"
 #include "board/move_text.h"
 #include "board/position_check.h"
 #include "book/book.h"
+#include "driver/default_time_control.h"
 #include "driver/edit_mode.h"
 #include "driver/exit.h"
 #include "driver/game_driver.h"
@@ -29,7 +27,6 @@
 #include "eval/material_table.h"
 #include "platform/input_reader.h"
 #include "platform/platform.h"
-#include "search/hash_tables.h"
 #include "search/root_moves.h"
 #include "search/search_limits.h"
 #include "tablebase/tablebase_settings.h"
@@ -53,154 +50,60 @@ void ThinkAfterMove() {
 }
 
 // ---------------------------------------------------------------------------
-// The commands, in the order their keywords are tried.
+// The commands. Each is given the line it runs on; the words of UCI and of
+// the tools read the line's tokens too.
 
-void CommandWriteValues() { WriteValues(); }
+void CommandWriteValues(const char*) { WriteValues(); }
 
-void CommandQuit() { ExitProgram(0); }
+void CommandQuit(const char*) { ExitProgram(0); }
 
-void CommandClean() { ResetGameTables(); }
+void CommandClean(const char*) { ResetGameTables(); }
 
 // New parameters: nothing scored with the old ones may survive in the caches.
-void CommandReload() { ReloadEvalParams(); }
+void CommandReload(const char*) { ReloadEvalParams(); }
 
-// A move typed on the console or sent by xboard.
-void CommandMove() {
-    const Move move = ParseMoveText(InputLine);
+// A move typed on the console or sent by xboard: the opponent has moved,
+// and the engine answers unless it only records moves or analyses.
+void CommandMove(const char* line) {
+    const Move move = ParseMoveText(line + std::strspn(line, " \t"));
     if (!IsLegalMove(move) || !GameHistoryHasRoom()) {
-        std::printf("Illegal move: %s\n", InputLine);
+        std::printf("Illegal move: %s\n", line);
         std::fflush(stdout);
         return;
     }
     MakeMove(move, 1);
-    // The opponent has moved: the engine answers unless it only records moves.
-    if (!ForceMode) ThinkAfterMove();
+    if (!ForceMode && !InAnalyzeMode) ThinkAfterMove();
 }
 
-// The console's help, three pages with a pause between them at a terminal.
-constexpr const char* HelpPage1[] = {
-    "Korvalent commands:",
-    "------------------------------------------------------------------------------",
-    "",
-    "analyze ................... Enters analyze mode",
-    "black ..................... Sets black to move and engine side to white",
-    "brd ....................... Prints a board",
-    "bkm ....................... Prints book moves for current position",
-    "easy ...................... Toggles pondering off",
-    "edit ...................... Edit board position",
-    "egtbstat .................. Displays current EGTB status",
-    "epdevl <f> ................ Evaluates EPD-file <f>, every 10th line to out.epd",
-    "evl ....................... Shows static evaluation for current position",
-    "force ..................... Toggles autoplay off",
-    "go ........................ Starts search",
-    "hard ...................... Toggles pondering on",
-    "help ...................... Displays this help",
-    "level <m> <t> <i> ......... Sets ICS time controls",
-    "loadfen <e> ............... Sets FEN-position <e>",
-    "moves ..................... Displays all legal moves with ranking priorities",
-    "mvd ....................... Shows position flags",
-    "new ....................... Starts a new game",
-    "nopost .................... Toggles silent mode on",
-};
-constexpr const char* HelpPage2[] = {
-    "perft <d> ................. Tests the move generator/make_move with depth <d>",
-    "post ...................... Toggles silent mode off",
-    "q[uit] .................... Exits Korvalent",
-    "remove .................... Un-makes last moves of each side",
-    "sd <d> .................... Sets max search depth to <d>",
-    "st <t> .................... Sets max search time to <t>",
-    "time <t> .................. Sets remaining game time in centiseconds to <t>",
-    "uci ....................... UCI mode",
-    "undo ...................... Un-makes last move of one side",
-    "white ..................... Sets white to move and engine side to black",
-    "",
-};
+void CommandHelp(const char*);
+bool RunLinesBetweenAnalysisSearches();
 
-// The words of interfaces, tools and running searches.
-constexpr const char* HelpPage3[] = {
-    "? ......................... Moves now (during a search)",
-    ". ......................... Shows the search status (during analysis)",
-    "bk ........................ Prints book moves for current position",
-    "c1 c2 c3 m1 m2 m3 <v> ..... Sets the futility tuning values",
-    "clean ..................... Clears the hash tables and the move history",
-    "debug on|off .............. UCI: shows the time account of each move",
-    "demo ...................... Plays a game against itself",
-    "exit ...................... Leaves analyze mode",
-    "fritz ..................... Leaves the learning state of new games alone",
-    "isready ................... Answers readyok",
-    "otim <t> .................. Sets opponent's time in centiseconds to <t>",
-    "pgneval ................... Writes evaluation terms of c:\\work\\source.pgn",
-    "ponderhit ................. UCI: the expected move was played",
-    "position <p> .............. UCI: sets position <p> (startpos or fen, moves)",
-    "protover <n> .............. Lists the engine's features for xboard",
-    "reload .................... Reloads values.txt",
-    "reset ..................... Starts the learning state of a new game",
-    "setboard <e> .............. Sets FEN-position <e> (xboard)",
-    "setoption <o> ............. UCI: sets option <o> (name, value)",
-    "stop ...................... Stops the search",
-    "ucinewgame ................ UCI: a new game",
-    "writevalues ............... Writes the evaluation values to values.txt",
-    "xboard .................... xboard mode",
-    "",
-};
+void CommandNew(const char*) { NewGame(); }
 
-void PrintHelpPage(const char* const* lines, size_t count) {
-    for (size_t i = 0; i < count; i++) std::printf("%s\n", lines[i]);
-}
+void CommandPost(const char*) { PostFlag = 1; }
 
-// Only a person at a terminal reads a page before the next scrolls it
-// away. Lines from a pipe or a file are commands written beforehand, and the
-// next one must run, not turn a page.
-void TurnHelpPage() {
-    if (!IsTerminal(stdin)) return;
-    std::printf("\nPress <enter> to continue....");
-    std::fflush(stdout);
-    // Any line goes on to the next page; so does the end of input.
-    static char ignored[InputLineSize];
-    ReadInputLine(1, ignored);
-    std::printf("\n");
-}
-
-void CommandHelp() {
-    PrintHelpPage(HelpPage1, std::size(HelpPage1));
-    TurnHelpPage();
-    PrintHelpPage(HelpPage2, std::size(HelpPage2));
-    TurnHelpPage();
-    PrintHelpPage(HelpPage3, std::size(HelpPage3));
-    std::fflush(stdout);
-}
-
-void CommandNew() { NewGame(); }
-
-void CommandPost() { PostFlag = 1; }
-
-void CommandNoPost() { PostFlag = 0; }
+void CommandNoPost(const char*) { PostFlag = 0; }
 
 // A fresh start of the learning state of a game, the position kept: an
 // unfinished game the engine has not yet learnt from teaches the book as a
 // draw when no search has scored it.
-void CommandReset() {
+void CommandReset(const char*) {
     if (RootScore[0] == 0) LearnUnfinishedGameAsDraw();
     ForgetGameBefore();
 }
 
-// What a setting stays at, in the unit its command takes.
-std::string SecondsText(i64 cs) {
-    char text[32];
-    if (cs % 100 == 0)
-        std::snprintf(text, sizeof text, "%" PRId64, cs / 100);
-    else
-        std::snprintf(text, sizeof text, "%" PRId64 ".%02" PRId64, cs / 100, std::abs(cs % 100));
-    return text;
-}
+// The largest number of seconds (or minutes) a 32-bit count of
+// centiseconds holds.
+constexpr i64 MaxMinutes = INT32_MAX / 6000;
 
 // The time control as "level" takes it: moves, minutes or minutes:seconds,
-// increment in seconds.
+// increment in seconds; "none" before any was given.
 std::string LevelText() {
+    if (MovesToGo == 0 && LevelTimeCs == 0 && EngineIncrementCs == 0) return "none";
     const i64 seconds = LevelTimeCs / 100;
     std::string base = std::to_string(seconds / 60);
     if (seconds % 60) base += (seconds % 60 < 10 ? ":0" : ":") + std::to_string(seconds % 60);
-    return std::to_string(MovesToGo) + " " + base + " " + SecondsText(EngineIncrementCs);
+    return std::to_string(MovesToGo) + " " + base + " " + DecimalText(EngineIncrementCs, 2);
 }
 
 // The blank-separated words of a text.
@@ -218,135 +121,112 @@ std::vector<std::string> WordsOf(const char* text) {
     }
 }
 
-// A whole number from min to max, the whole of the text; false otherwise.
-bool ReadPart(const std::string& text, i64 min, i64 max, i64* value) {
-    i32 number = 0;
-    if (!ReadWholeNumber(text.c_str(), &number) || number < min || number > max) return false;
-    *value = number;
-    return true;
-}
-
-// The largest number of seconds (or minutes) a 32-bit count of
-// centiseconds holds.
-constexpr i64 MaxSeconds = INT32_MAX / 100;
-constexpr i64 MaxMinutes = INT32_MAX / 6000;
-
-// An increment in seconds as xboard writes it, whole ("2") or with a
-// decimal part ("0.2", "1.25"), in centiseconds; digits past the hundredths
-// are dropped.
-bool ReadIncrementCs(const std::string& text, i64* cs) {
-    const size_t point = text.find('.');
-    i64 seconds = 0;
-    if (!ReadPart(text.substr(0, point), 0, MaxSeconds, &seconds)) return false;
-    i64 hundredths = 0;
-    if (point != std::string::npos) {
-        const std::string fraction = text.substr(point + 1);
-        if (fraction.empty()) return false;
-        for (size_t i = 0; i < fraction.size(); i++) {
-            if (fraction[i] < '0' || fraction[i] > '9') return false;
-            if (i < 2) hundredths += (fraction[i] - '0') * (i == 0 ? 10 : 1);
-        }
-    }
-    if (seconds * 100 + hundredths > INT32_MAX) return false;
-    *cs = seconds * 100 + hundredths;
-    return true;
+bool ReadsInRange(const std::string& text, i64 min, i64 max, i64* value, i32 decimals = 0) {
+    return ReadNumber(text.c_str(), min, max, value, decimals) == NumberReading::Ok;
 }
 
 // "level MOVES MINUTES INCREMENT" or "level MOVES MINUTES:SECONDS
 // INCREMENT", the increment in seconds (xboard sends "0.2" for a fifth of
-// a second); MOVES 0 is the whole game on the clock. All three are needed:
-// a part missing or no number keeps the control in force and says so.
-void CommandLevel() {
-    const char* arguments = ArgumentsOf(InputLine);
+// a second; digits past the hundredths are dropped); MOVES 0 is the whole
+// game on the clock. All three are needed: a part missing or no number
+// keeps the control in force and says so.
+void CommandLevel(const char* line) {
+    const char* arguments = ArgumentsOf(line);
     const std::vector<std::string> words = WordsOf(arguments);
     i64 moves = 0, minutes = 0, seconds = 0, incrementCs = 0;
-    bool valid = words.size() == 3 && ReadPart(words[0], 0, INT32_MAX, &moves) &&
-                 ReadIncrementCs(words[2], &incrementCs);
+    bool valid = words.size() == 3 && ReadsInRange(words[0], 0, INT32_MAX, &moves) &&
+                 ReadsInRange(words[2], 0, INT32_MAX, &incrementCs, 2);
     if (valid) {
         const std::string& base = words[1];
         const size_t colon = base.find(':');
-        valid = ReadPart(base.substr(0, colon), 0, MaxMinutes, &minutes) &&
-                (colon == std::string::npos || ReadPart(base.substr(colon + 1), 0, 59, &seconds)) &&
+        valid = ReadsInRange(base.substr(0, colon), 0, MaxMinutes, &minutes) &&
+                (colon == std::string::npos || ReadsInRange(base.substr(colon + 1), 0, 59, &seconds)) &&
                 minutes * 6000 + seconds * 100 <= INT32_MAX;
     }
     if (!valid) {
         const std::string typed = TrimTrailingBlanks(arguments);
-        std::printf("level: \"%s\" is not <moves> <minutes>[:<seconds>] <increment>; kept %s\n",
-                    typed.c_str(), LevelText().c_str());
-        std::fflush(stdout);
+        RefuseCommand("bad parameters", line,
+                      "level: \"" + typed + "\" is not <moves> <minutes>[:<seconds>] <increment>; kept " +
+                          LevelText());
         return;
     }
     MovesToGo = i32(moves);
     LevelTimeCs = i32(minutes * 6000 + seconds * 100);
     EngineIncrementCs = i32(incrementCs);
+    NoteTimeControlGiven();
 }
 
-void CommandMoves() { ListRootMoves(); }
+void CommandMoves(const char*) { ListRootMoves(); }
 
-void CommandSearchDepth() {
+void CommandSearchDepth(const char* line) {
     const std::string kept = DepthLimit >= NoDepthLimit ? "none" : std::to_string(DepthLimit);
-    ReadSettingNumber("sd", ArgumentsOf(InputLine), 1, NoDepthLimit, kept.c_str(), &DepthLimit);
+    i64 depth = 0;
+    if (!ReadSettingNumber(line, 1, NoDepthLimit, kept.c_str(), &depth)) return;
+    DepthLimit = i32(depth);
+    NoteTimeControlGiven();
 }
 
-// The six tuning values of the shallow futility margins, kept in the range
-// the search's arithmetic is sized for.
+// The six tuning values of the shallow futility margins, in the range the
+// search's arithmetic is sized for.
 template <i32* Setting>
-void CommandTune() {
-    if (TokensInLine > 1)
-        *Setting = std::clamp(ReadClampedNumber(TokenBuffers[1]), TuneValueMin, TuneValueMax);
+void CommandTune(const char* line) {
+    const std::string kept = std::to_string(*Setting);
+    i64 value = 0;
+    if (ReadSettingNumber(line, TuneValueMin, TuneValueMax, kept.c_str(), &value)) *Setting = i32(value);
 }
 
-// Seconds per move; 0 in force stands for no limit.
-void CommandSearchTime() {
-    const std::string kept = MoveTimeCs == 0 ? "none" : SecondsText(MoveTimeCs);
-    i32 seconds = 0;
-    if (ReadSettingNumber("st", ArgumentsOf(InputLine), 1, MaxSeconds, kept.c_str(), &seconds))
-        MoveTimeCs = seconds * 100;
+// Seconds per move, to the hundredth ("st 1.0", as python-chess sends
+// it); 0 in force stands for no limit.
+void CommandSearchTime(const char* line) {
+    const std::string kept = MoveTimeCs == 0 ? "none" : DecimalText(MoveTimeCs, 2);
+    i64 cs = 0;
+    if (!ReadSettingNumber(line, 1, INT32_MAX, kept.c_str(), &cs, 2)) return;
+    MoveTimeCs = i32(cs);
+    NoteTimeControlGiven();
 }
 
 // xboard's and the console's bare "go" keeps every limit; a UCI "go" with
 // arguments sets the limits of this one search.
-void CommandGo() {
+void CommandGo(const char*) {
     ReadGoLimits(TokensInLine);
     GameOverAnnounced = 0;
     ThinkAndMove();
 }
 
-void CommandPonderHit() { UciPonderHit(); }
+void CommandPonderHit(const char*) { UciPonderHit(); }
 
-void CommandAnalyze() { AnalyzeLoop(); }
+void CommandAnalyze(const char*) { AnalyzeLoop(RunLinesBetweenAnalysisSearches); }
 
-void CommandForce() { ForceMode = 1; }
+void CommandForce(const char*) { ForceMode = 1; }
 
 // Clocks in centiseconds, as xboard sends them.
-void CommandTime() { ReadClockSetting(InputLine, &EngineTimeCs); }
+void CommandTime(const char* line) {
+    if (ReadClockSetting(line, &EngineTimeCs)) NoteTimeControlGiven();
+}
 
-void CommandOpponentTime() { ReadClockSetting(InputLine, &OpponentTimeCs); }
+void CommandOpponentTime(const char* line) { ReadClockSetting(line, &OpponentTimeCs); }
 
-void CommandEasy() { PonderEnabled = 0; }
+void CommandEasy(const char*) { PonderEnabled = 0; }
 
-void CommandHard() {
+void CommandHard(const char*) {
     if (PonderingAllowed) PonderEnabled = 1;
 }
 
-void CommandFritz() { FritzMode = 1; }
+void CommandFritz(const char*) { FritzMode = 1; }
 
 // xboard drives the engine with its own clock: the limits of UCI and console
 // searches go, pondering is back to the setting, output is xboard's.
-void CommandXboard() {
+void CommandXboard(const char*) {
     ConsoleMode = 0;
-    NodeLimit = 0;
-    DepthLimit = NoDepthLimit;
-    MovesToGo = 0;
-    MoveTimeCs = 0;
-    MateLimit = 0;
+    ResetSearchLimits();
     PonderEnabled = PonderingAllowed;
     UciMode = 0;
+    ForgetTimeControl();
 }
 
 // The engine plays a game against itself from the start position until a
 // search makes no move (the game is over).
-void CommandDemo() {
+void CommandDemo(const char*) {
     const i32 savedPonder = PonderEnabled;
     PonderEnabled = 0;
     NewGame();
@@ -358,48 +238,42 @@ void CommandDemo() {
     PonderEnabled = savedPonder;
 }
 
-void CommandEdit() {
+void CommandEdit(const char*) {
     if (EditBoardMode(ReadInputChar)) ReopenPlay();
 }
 
-void CommandPgnEvaluation() { ProcessPgnFile(); }
+void CommandPgnEvaluation(const char*) { ProcessPgnFile(); }
 
-void CommandEpdEvaluation() {
-    if (TokensInLine > 1) EvaluateEpdFile(TokenBuffers[1]);
+void CommandEpdEvaluation(const char* line) {
+    if (TokensInLine > 1)
+        EvaluateEpdFile(TokenBuffers[1]);
+    else
+        RefuseCommand("missing parameter", line, "epdevl: no file given");
 }
 
 // xboard sets a position with "setboard FEN" (the feature is announced).
-// A text that is no playable position is refused as xboard expects it, the
-// position before kept; a person at the console gets the reason.
-void CommandSetBoard() {
-    const char* problem = SetFenPosition(ArgumentsOf(InputLine));
-    if (!problem) {
-        ReopenPlay();
-        return;
-    }
-    if (ConsoleMode)
-        ReportIllegalPosition(problem);
+// A text that is no playable position is refused, the position before
+// kept.
+void CommandSetBoard(const char* line) {
+    const char* fen = ArgumentsOf(line);
+    if (const char* problem = SetFenPosition(fen))
+        TellPositionRefused(problem, fen);
     else
-        std::printf("tellusererror Illegal position\n");
-    std::fflush(stdout);
+        ReopenPlay();
 }
 
-void CommandLoadFen() {
-    // The position text starts after "loadfen" and one blank.
-    if (std::strlen(InputLine) < 8) return;
-    if (ParseFen(InputLine + 8)) ReopenPlay();
+// The console's own position command; ParseFen says why it refuses one.
+void CommandLoadFen(const char* line) {
+    const char* fen = ArgumentsOf(line);
+    if (!*fen)
+        RefuseCommand("missing parameter", line, "loadfen: no position given");
+    else if (ParseFen(fen))
+        ReopenPlay();
 }
 
-void CommandPerft() {
-    if (TokensInLine < 2) return;
-    const char* text = TokenBuffers[1];
-    char* end = nullptr;
-    const i64 depth = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || depth < 1 || depth > 20) {
-        std::printf("perft: depth must be a number from 1 to 20\n");
-        std::fflush(stdout);
-        return;
-    }
+void CommandPerft(const char* line) {
+    i64 depth = 0;
+    if (!ReadSettingNumber(line, 1, 20, nullptr, &depth)) return;
     MoveStackTop = 0;
     // Start timing on a clock tick.
     const i64 previous = NowMs();
@@ -426,213 +300,382 @@ void SetSideToMove(Side side) {
     GamePly = 0;
     GameBasePly = 0;
 }
-void CommandWhite() { SetSideToMove(WHITE); }
-void CommandBlack() { SetSideToMove(BLACK); }
+void CommandWhite(const char*) { SetSideToMove(WHITE); }
+void CommandBlack(const char*) { SetSideToMove(BLACK); }
 
-void CommandRemove() {
-    if (TakeBackGameMove()) GameOverAnnounced = 0;
-    TakeBackGameMove();
+// Take-backs: nothing to take back is said, as xboard's "command not legal
+// now".
+void TakeBackOrRefuse(const char* line, i32 moves) {
+    if (TakeBackMoves(moves) == 0)
+        RefuseCommand("command not legal now", line, FirstWordOf(line) + ": no move to take back");
 }
+void CommandRemove(const char* line) { TakeBackOrRefuse(line, 2); }
+void CommandUndo(const char* line) { TakeBackOrRefuse(line, 1); }
 
-void CommandBoard() { PrintBoard(); }
+void CommandBoard(const char*) { PrintBoard(); }
 
-void CommandEvaluationDump() { PrintEvaluationDump(); }
+void CommandEvaluationDump(const char*) { PrintEvaluationDump(); }
 
-// A position before a move of the game has that move: play goes on.
-void CommandUndo() {
-    if (TakeBackGameMove()) GameOverAnnounced = 0;
-}
-
-void CommandCastlingFlags() {
+void CommandCastlingFlags(const char*) {
     std::printf("castling flags = %d\n", board.CastlingFlags);
     std::fflush(stdout);
 }
 
 // The position's key halves as the learning file stores them, then the
 // book's moves.
-void CommandBookMoves() {
+void CommandBookMoves(const char*) {
     std::printf("Current nhash1 = %d, nhash2 = %d\n", i32(u32(board.HashKey)),
                 i32(u32(board.HashKey >> 16)));
     if (BookLoaded)
-        PrintBookMoves();
+        PrintBookMoves("");
     else
         std::printf("No book loaded...\n");
     std::fflush(stdout);
 }
 
-void CommandUciNewGame() { UciNewGame(); }
+// xboard's "bk" shows the text in a dialog: every line begins with a
+// blank and an empty line ends it. The console's "bk" is "bkm".
+void CommandBook(const char* line) {
+    if (ConsoleMode || UciMode) return CommandBookMoves(line);
+    if (BookLoaded)
+        PrintBookMoves(" ");
+    else
+        std::printf(" No book loaded\n");
+    std::printf("\n");
+    std::fflush(stdout);
+}
 
-void CommandUci() {
+void CommandUciNewGame(const char*) { UciNewGame(); }
+
+void CommandUci(const char*) {
     ConsoleMode = 0;
     UciIdentify();
 }
 
-void CommandSetOption() { UciSetOption(TokensInLine); }
+void CommandSetOption(const char*) { UciSetOption(TokensInLine); }
 
-void CommandIsReady() {
+void CommandIsReady(const char*) {
     std::printf("readyok\n");
     std::fflush(stdout);
 }
 
-void CommandEgtbStatus() {
+void CommandEgtbStatus(const char*) {
     std::printf("UseEGTB = %s\ntb_path = %s\n", UseEgtb ? "TRUE" : "FALSE", EgtbPath);
     PrintTablebasesFound();
 }
 
 // xboard waits for the feature list after "protover" before it sends anything
 // else; every feature left unnamed keeps xboard's default.
-void CommandProtover() {
-    std::printf("feature myname=\"Korvalent 1.50\" setboard=1 done=1\n");
+void CommandProtover(const char*) {
+    std::printf("feature myname=\"%s\" ping=1 setboard=1 done=1\n", EngineName);
     std::fflush(stdout);
 }
 
-void CommandPosition() { UciPosition(TokensInLine); }
+void CommandPosition(const char*) { UciPosition(TokensInLine); }
 
-void CommandDebug() { UciDebug(TokensInLine); }
+void CommandDebug(const char*) { UciDebug(TokensInLine); }
 
-// A word the engine knows that needs nothing of it when no search runs:
-// "?", "." and "exit" act on a running search or analysis, and "stop"
-// ends a UCI search; one that comes after the search ended by itself has
-// nothing left to do.
-void CommandAfterSearch() {}
+void CommandPing(const char* line) { AnswerPing(line); }
 
-struct Command {
-    const char* keyword;  // null: the line is a coordinate move
-    void (*action)();
-};
+// ".": the status of the analysis, during its search or after it; nothing
+// outside analysis.
+void CommandStatus(const char*) {
+    if (AnalysisRunning)
+        PrintSearchStatus();
+    else if (InAnalyzeMode)
+        PrintAnalysisStatus();
+}
 
-// A line runs the command whose word is its first word. The order is the
-// one the words were always tried in; no two words are equal, so it decides
-// nothing but the place of the move test.
+// A word that needs nothing of the engine when no search runs: "?" and
+// "stop" end a running search, "exit" ends analysis, and xboard's news
+// and offers may be declined by silence.
+void CommandNothing(const char*) {}
+
+// ---------------------------------------------------------------------------
+// The table. Its order is the order of the help pages; no two words are
+// equal, so it decides nothing else.
+
+// A word of the console or a protocol that has no part in a running
+// search: held for the command loop (which ends the search outside UCI),
+// and in analysis run as `inAnalysis` says.
+constexpr Command Word(const char* word, const char* help, i32 page, void (*action)(const char*),
+                       InAnalysis inAnalysis = InAnalysis::Leave) {
+    return {word, help, page, action, InSearch::Hold, nullptr, inAnalysis, false};
+}
+
+// A word with its own effect on a running search.
+constexpr Command SearchWord(const char* word, const char* help, i32 page, void (*action)(const char*),
+                             InSearch inSearch, void (*searchAction)(const char*),
+                             InAnalysis inAnalysis) {
+    return {word, help, page, action, inSearch, searchAction, inAnalysis, false};
+}
+
+// A word that only sets something and needs no board: answered at once
+// in a search and in analysis.
+constexpr Command Setting(const char* word, const char* help, i32 page, void (*action)(const char*)) {
+    return {word, help, page, action, InSearch::Answer, action, InAnalysis::Answer, false};
+}
+
+// A word xboard sends that needs nothing of the engine.
+constexpr Command XboardNews(const char* word) {
+    return {word, nullptr, 0, CommandNothing, InSearch::Answer, CommandNothing, InAnalysis::Answer, true};
+}
+
+constexpr InAnalysis Act = InAnalysis::Act;
+constexpr InAnalysis Answer = InAnalysis::Answer;
+constexpr InAnalysis Leave = InAnalysis::Leave;
+
 const Command Commands[] = {
-    {"pgneval", CommandPgnEvaluation},
-    {"writevalues", CommandWriteValues},
-    {"q", CommandQuit},
-    {"quit", CommandQuit},
-    {"clean", CommandClean},
-    {"reload", CommandReload},
-    {nullptr, CommandMove},
-    {"help", CommandHelp},
-    {"new", CommandNew},
-    {"post", CommandPost},
-    {"reset", CommandReset},
-    {"level", CommandLevel},
-    {"moves", CommandMoves},
-    {"edit", CommandEdit},
-    {"loadfen", CommandLoadFen},
-    {"setboard", CommandSetBoard},
-    {"epdevl", CommandEpdEvaluation},
-    {"nopost", CommandNoPost},
-    {"perft", CommandPerft},
-    {"sd", CommandSearchDepth},
-    {"c3", CommandTune<&TuneC3>},
-    {"m3", CommandTune<&TuneM3>},
-    {"c2", CommandTune<&TuneC2>},
-    {"m2", CommandTune<&TuneM2>},
-    {"c1", CommandTune<&TuneC1>},
-    {"m1", CommandTune<&TuneM1>},
-    {"st", CommandSearchTime},
-    {"go", CommandGo},
-    {"ponderhit", CommandPonderHit},
-    {"white", CommandWhite},
-    {"remove", CommandRemove},
-    {"analyze", CommandAnalyze},
-    {"black", CommandBlack},
-    {"force", CommandForce},
-    {"brd", CommandBoard},
-    {"time", CommandTime},
-    {"otim", CommandOpponentTime},
-    {"easy", CommandEasy},
-    {"hard", CommandHard},
-    {"evl", CommandEvaluationDump},
-    {"undo", CommandUndo},
-    {"fritz", CommandFritz},
-    {"xboard", CommandXboard},
-    {"protover", CommandProtover},
-    {"mvd", CommandCastlingFlags},
-    {"demo", CommandDemo},
-    {"bkm", CommandBookMoves},
-    {"bk", CommandBookMoves},
-    {"ucinewgame", CommandUciNewGame},
-    {"uci", CommandUci},
-    {"setoption", CommandSetOption},
-    {"isready", CommandIsReady},
-    {"egtbstat", CommandEgtbStatus},
-    {"position", CommandPosition},
-    {"debug", CommandDebug},
-    {"?", CommandAfterSearch},
-    {".", CommandAfterSearch},
-    {"exit", CommandAfterSearch},
-    {"stop", CommandAfterSearch},
+    // Page 1.
+    Word("analyze", "analyze ................... Enters analyze mode", 1, CommandAnalyze),
+    Word("black", "black ..................... Sets black to move and engine side to white", 1, CommandBlack),
+    Word("brd", "brd ....................... Prints a board", 1, CommandBoard, Act),
+    Word("bkm", "bkm ....................... Prints book moves for current position", 1, CommandBookMoves, Act),
+    SearchWord("easy", "easy ...................... Toggles pondering off", 1, CommandEasy, InSearch::End,
+               EasyDuringSearch, Answer),
+    Word("edit", "edit ...................... Edit board position", 1, CommandEdit, Act),
+    Word("egtbstat", "egtbstat .................. Displays current EGTB status", 1, CommandEgtbStatus, Answer),
+    Word("epdevl", "epdevl <f> ................ Evaluates EPD-file <f>, every 10th line to out.epd", 1,
+         CommandEpdEvaluation),
+    Word("evl", "evl ....................... Shows static evaluation for current position", 1,
+         CommandEvaluationDump, Act),
+    SearchWord("force", "force ..................... Toggles autoplay off", 1, CommandForce, InSearch::End,
+               ForceDuringSearch, Answer),
+    Word("go", "go ........................ Starts search", 1, CommandGo),
+    SearchWord("hard", "hard ...................... Toggles pondering on", 1, CommandHard, InSearch::End,
+               HardDuringSearch, Answer),
+    Word("help", "help ...................... Displays this help", 1, CommandHelp),
+    Word("level", "level <m> <t> <i> ......... Sets ICS time controls", 1, CommandLevel, Answer),
+    Word("loadfen", "loadfen <e> ............... Sets FEN-position <e>", 1, CommandLoadFen, Act),
+    Word("moves", "moves ..................... Displays all legal moves with ranking priorities", 1,
+         CommandMoves, Act),
+    Word("mvd", "mvd ....................... Shows position flags", 1, CommandCastlingFlags, Act),
+    SearchWord("new", "new ....................... Starts a new game", 1, CommandNew, InSearch::End,
+               NewGameDuringSearch, Act),
+    Setting("nopost", "nopost .................... Toggles silent mode on", 1, CommandNoPost),
+    // Page 2.
+    Word("perft", "perft <d> ................. Tests the move generator/make_move with depth <d>", 2,
+         CommandPerft),
+    Setting("post", "post ...................... Toggles silent mode off", 2, CommandPost),
+    SearchWord("q", "q[uit] .................... Exits Korvalent", 2, CommandQuit, InSearch::End, CommandQuit,
+               Answer),
+    Word("remove", "remove .................... Un-makes last moves of each side", 2, CommandRemove, Act),
+    Word("sd", "sd <d> .................... Sets max search depth to <d>", 2, CommandSearchDepth, Answer),
+    Word("st", "st <t> .................... Sets max search time to <t>", 2, CommandSearchTime, Answer),
+    SearchWord("time", "time <t> .................. Sets remaining game time in centiseconds to <t>", 2,
+               CommandTime, InSearch::Answer, TimeDuringSearch, Answer),
+    Word("uci", "uci ....................... UCI mode", 2, CommandUci),
+    Word("undo", "undo ...................... Un-makes last move of one side", 2, CommandUndo, Act),
+    Word("white", "white ..................... Sets white to move and engine side to black", 2, CommandWhite),
+    // Page 3: the words of interfaces, tools and running searches.
+    SearchWord("?", "? ......................... Moves now (during a search)", 3, CommandNothing,
+               InSearch::End, StopSearchNow, Answer),
+    SearchWord(".", ". ......................... Shows the search status (during analysis)", 3,
+               CommandStatus, InSearch::Answer, ReportSearchStatus, Answer),
+    Word("bk", "bk ........................ Prints book moves for current position", 3, CommandBook, Act),
+    Word("c1", "c1 c2 c3 m1 m2 m3 <v> ..... Sets the futility tuning values", 3, CommandTune<&TuneC1>),
+    Word("clean", "clean ..................... Clears the hash tables and the move history", 3, CommandClean),
+    Word("debug", "debug on|off .............. UCI: shows the time account of each move", 3, CommandDebug),
+    Word("demo", "demo ...................... Plays a game against itself", 3, CommandDemo),
+    SearchWord("exit", "exit ...................... Leaves analyze mode", 3, CommandNothing, InSearch::Answer,
+               CommandNothing, Leave),
+    Word("fritz", "fritz ..................... Leaves the learning state of new games alone", 3, CommandFritz,
+         Answer),
+    Setting("isready", "isready ................... Answers readyok", 3, CommandIsReady),
+    Setting("otim", "otim <t> .................. Sets opponent's time in centiseconds to <t>", 3,
+            CommandOpponentTime),
+    Word("pgneval", "pgneval ................... Writes evaluation terms of c:\\work\\source.pgn", 3,
+         CommandPgnEvaluation),
+    SearchWord("ping", "ping <n> .................. Answers pong <n> once the commands before it are done", 3,
+               CommandPing, InSearch::Answer, PingDuringSearch, Answer),
+    SearchWord("ponderhit", "ponderhit ................. UCI: the expected move was played", 3,
+               CommandPonderHit, InSearch::Answer, PonderHitDuringSearch, Answer),
+    Word("position", "position <p> .............. UCI: sets position <p> (startpos or fen, moves)", 3,
+         CommandPosition),
+    Word("protover", "protover <n> .............. Lists the engine's features for xboard", 3, CommandProtover),
+    Word("reload", "reload .................... Reloads values.txt", 3, CommandReload),
+    Word("reset", "reset ..................... Starts the learning state of a new game", 3, CommandReset),
+    Word("setboard", "setboard <e> .............. Sets FEN-position <e> (xboard)", 3, CommandSetBoard, Act),
+    Word("setoption", "setoption <o> ............. UCI: sets option <o> (name, value)", 3, CommandSetOption),
+    SearchWord("stop", "stop ...................... Stops the search", 3, CommandNothing, InSearch::End,
+               StopSearchNow, Answer),
+    Word("ucinewgame", "ucinewgame ................ UCI: a new game", 3, CommandUciNewGame),
+    Word("writevalues", "writevalues ............... Writes the evaluation values to values.txt", 3,
+         CommandWriteValues),
+    Word("xboard", "xboard .................... xboard mode", 3, CommandXboard),
+    // Named by another row's help line.
+    SearchWord("quit", nullptr, 0, CommandQuit, InSearch::End, CommandQuit, Answer),
+    Word("c2", nullptr, 0, CommandTune<&TuneC2>),
+    Word("c3", nullptr, 0, CommandTune<&TuneC3>),
+    Word("m1", nullptr, 0, CommandTune<&TuneM1>),
+    Word("m2", nullptr, 0, CommandTune<&TuneM2>),
+    Word("m3", nullptr, 0, CommandTune<&TuneM3>),
+    // A coordinate move.
+    SearchWord(nullptr, nullptr, 0, CommandMove, InSearch::End, MoveDuringSearch, Act),
+    // xboard's answers to the features, news about the opponent and the
+    // game, offers and requests the engine declines by silence. "result"
+    // during a search ends it without a move: the game is over.
+    {"result", nullptr, 0, CommandNothing, InSearch::End, ResultDuringSearch, Answer, true},
+    XboardNews("accepted"),
+    XboardNews("rejected"),
+    XboardNews("computer"),
+    XboardNews("name"),
+    XboardNews("rating"),
+    XboardNews("ics"),
+    XboardNews("random"),
+    XboardNews("draw"),
+    XboardNews("hint"),
 };
 
-const Command* CommandOf(const char* line) {
-    for (const Command& command : Commands) {
-        const bool matches =
-            command.keyword ? IsCommandWord(command.keyword, line) : IsCoordinateMove(line);
-        if (matches) return &command;
+// The help pages, as the table names the words.
+void PrintHelpPage(i32 page) {
+    for (const Command& command : Commands)
+        if (command.help && command.helpPage == page) std::printf("%s\n", command.help);
+}
+
+// Only a person at a terminal reads a page before the next scrolls it
+// away. Lines from a pipe or a file are commands written beforehand, and the
+// next one must run, not turn a page.
+void TurnHelpPage() {
+    if (!IsTerminal(stdin)) return;
+    std::printf("\nPress <enter> to continue....");
+    std::fflush(stdout);
+    // Any line goes on to the next page; so does the end of input.
+    static char ignored[InputLineSize];
+    ReadInputLine(1, ignored);
+    std::printf("\n");
+}
+
+void CommandHelp(const char*) {
+    std::printf("Korvalent commands:\n%s\n\n", std::string(78, '-').c_str());
+    PrintHelpPage(1);
+    TurnHelpPage();
+    PrintHelpPage(2);
+    std::printf("\n");
+    TurnHelpPage();
+    PrintHelpPage(3);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// A line that is one coordinate move and nothing else.
+bool IsMoveLine(const char* line) { return IsMoveWord(line) && !*ArgumentsOf(line); }
+
+// ---------------------------------------------------------------------------
+// The reader of lines that arrive during a search
+
+// Lines read during a search, kept apart from the command loop's line.
+char PolledLine[InputLineSize];
+
+// A line held for the command loop, to run there once the search is over,
+// in its place among the lines. Outside UCI the search ends first, pondering
+// included ("remove", "undo", "edit", "setboard" are meant for the position
+// on the board); a UCI interface sends "stop" when it wants the search
+// ended, so there the search goes on. Returns true when the search ends.
+bool HoldLine(const char* line) {
+    if (!HoldSearchLine(line)) return false;
+    if (UciMode) return false;
+    if (PonderingNow) {
+        PendingMove = NoMove;
+        PonderInterrupted = 1;
     }
-    return nullptr;
+    board.SearchAbort = 1;
+    return true;
 }
 
-bool IsFileLetter(char c) { return c >= 'a' && c <= 'h'; }
-bool IsRankDigit(char c) { return c >= '1' && c <= '8'; }
-
-// Text a person may have meant as a move in a notation the engine does not
-// take: a short algebraic move ("Nf6", "exd5", "e8=Q+"), a long one with a
-// hyphen or a cross ("Ng1-f3") or castling ("O-O"). Check and comment
-// marks at the end do not count.
-bool ReadsAsMove(std::string text) {
-    while (!text.empty() && std::strchr(" +#!?", text.back())) text.pop_back();
-    if (text == "O-O" || text == "O-O-O" || text == "0-0" || text == "0-0-0") return true;
-    // A promotion piece after the destination, with or without "=".
-    const size_t n = text.size();
-    if (n >= 3 && std::strchr("QRBNqrbn", text[n - 1]) &&
-        (text[n - 2] == '=' || IsRankDigit(text[n - 2])))
-        text.erase(text[n - 2] == '=' ? n - 2 : n - 1);
-    size_t at = 0;
-    if (at < text.size() && std::strchr("KQRBN", text[at])) at++;
-    // The destination square ends the move; before it at most a file, a
-    // rank and a hyphen or cross.
-    if (text.size() < at + 2) return false;
-    const size_t destination = text.size() - 2;
-    if (!IsFileLetter(text[destination]) || !IsRankDigit(text[destination + 1])) return false;
-    if (at < destination && IsFileLetter(text[at])) at++;
-    if (at < destination && IsRankDigit(text[at])) at++;
-    if (at < destination && (text[at] == '-' || text[at] == 'x')) at++;
-    return at == destination;
+// A line during an analysis search: answered at once, or held for the
+// analysis, which runs it or leaves for it once the search has ended.
+// Returns true when the search ends.
+bool HandleAnalysisLine(const Command& command, const char* line) {
+    if (command.inAnalysis == InAnalysis::Answer) {
+        command.action(line);
+        return false;
+    }
+    if (!HoldSearchLine(line)) return false;
+    board.SearchAbort = 1;
+    return true;
 }
 
-// Words xboard sends that the engine takes without acting on them: the
-// answers to its features, news about the opponent and the game's result,
-// offers and requests it may decline by silence.
-constexpr const char* XboardWordsTaken[] = {
-    "accepted", "rejected", "computer", "name", "rating", "ics", "random", "result", "draw", "hint",
-};
-
-// An xboard line no command took: the protocol's answer to a command the
-// engine does not know, so that the interface does not wait for an effect.
-void TellXboardUnknown(const char* line) {
-    const char* text = line + std::strspn(line, " \t");
-    if (!*text) return;
-    for (const char* word : XboardWordsTaken)
-        if (IsCommandWord(word, text)) return;
-    std::printf("Error (unknown command): %s\n", text);
-    std::fflush(stdout);
+// One polled line; returns true when it ends this poll.
+bool HandleLine(const char* line) {
+    const Command* command = FindCommand(line);
+    if (!command) {
+        TellNotUnderstood(line);
+        return false;
+    }
+    if (AnalysisRunning) return HandleAnalysisLine(*command, line);
+    switch (command->inSearch) {
+    case InSearch::Answer:
+        command->searchAction(line);
+        return board.SearchAbort != 0;
+    case InSearch::End:
+        command->searchAction(line);
+        return true;
+    case InSearch::Hold:
+        break;
+    }
+    return HoldLine(line);
 }
 
-// A console line no command took: the person is told, unless it was blank.
-void TellNotUnderstood(const char* line) {
-    const char* text = line;
-    while (*text == ' ') text++;
-    if (!*text) return;
-    std::printf(ReadsAsMove(text) ? "Illegal move: %s\n" : "Unknown command: %s\n", line);
-    std::fflush(stdout);
+// ---------------------------------------------------------------------------
+// The reader of lines between two analysis searches
+
+// After an analysis search: the lines it left (held) run first; with none,
+// or when the search ended by itself, lines are read and run as analysis
+// takes them (InAnalysis): answered, or run on the position analysed, after
+// which the analysis starts again on the position they leave. Returns
+// false when analysis ends: a line that leaves it stays held for the
+// command loop; the end of input ends it too.
+bool RunLinesBetweenAnalysisSearches() {
+    bool positionChanged = false;
+    for (;;) {
+        if (HeldLineCount() == 0 && positionChanged) return true;
+        if (HeldLineCount() > 0) {
+            const Command* next = FindCommand(PeekHeldLine().c_str());
+            if (next && next->inAnalysis == InAnalysis::Leave) return false;
+        }
+        if (ReadInputLine(1, InputLine) < 0) return false;
+        const Command* command = FindCommand(InputLine);
+        if (!command) {
+            TellNotUnderstood(InputLine);
+        } else if (command->inAnalysis == InAnalysis::Leave) {
+            // Read from the input, none being held: it runs next.
+            HoldInputLine(InputLine);
+            return false;
+        } else if (command->inAnalysis == InAnalysis::Answer) {
+            command->action(InputLine);
+        } else {
+            ExecuteCommand();
+            positionChanged = true;
+        }
+    }
 }
 
 }  // namespace
 
-i32 ConsoleMode = 1;
+void PollInputDuringSearch() {
+    while (PollInputLine(PolledLine) == 1)
+        if (HandleLine(PolledLine)) return;
+    // Nobody is left to send "stop": a search that waits for it ends now.
+    StopSearchIfInputEnded(SearchDepthLimit);
+}
+
+void WaitForInputDuringSearch() {
+    // A whole line read along with an earlier one already waits in the
+    // buffer, where blocking on the descriptor would never see it.
+    if (!InputAvailable() && !InputEnded()) StdinHasData(-1);
+    PollInputDuringSearch();
+}
+
+const Command* FindCommand(const char* line) {
+    for (const Command& command : Commands) {
+        const bool matches = command.word ? IsCommandWord(command.word, line) : IsMoveLine(line);
+        if (!matches) continue;
+        if (command.xboardOnly && (ConsoleMode || UciMode)) return nullptr;
+        return &command;
+    }
+    return nullptr;
+}
 
 // xboard takes any engine line holding "not found" (and a few other
 // phrases) for a failed start, so the empty case says "No EGTB files found".
@@ -649,25 +692,21 @@ void PrintTablebasesFound() {
 
 void ExecuteCommand() {
     TokensInLine = SplitTokens(InputLine, " ");
-    if (const Command* command = CommandOf(InputLine)) {
-        command->action();
-        return;
-    }
-    if (ConsoleMode)
+    if (const Command* command = FindCommand(InputLine))
+        command->action(InputLine);
+    else
         TellNotUnderstood(InputLine);
-    else if (!UciMode)
-        TellXboardUnknown(InputLine);
 }
 
 std::vector<std::string> CommandWords() {
     std::vector<std::string> words;
     for (const Command& command : Commands)
-        if (command.keyword) words.push_back(command.keyword);
+        if (command.word && !command.xboardOnly) words.push_back(command.word);
     return words;
 }
 
 std::string CommandsRunBy(const char* line) {
-    const Command* command = CommandOf(line);
+    const Command* command = FindCommand(line);
     if (!command) return "";
-    return command->keyword ? command->keyword : "move";
+    return command->word ? command->word : "move";
 }

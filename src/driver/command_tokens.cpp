@@ -19,40 +19,66 @@ char ShortTokens[TokenCount - LongTokenCount][ShortTokenSize];
 
 i32 TokenCapacity(i32 index) { return index < LongTokenCount ? LongTokenSize : ShortTokenSize; }
 
-// The number at the start of a token, read the way the runtime's atoi
-// reads it (leading blanks, a sign, digits; no number gives 0) but without
-// overflow: a long digit string saturates far beyond the 32-bit range.
-i64 ReadNumber(const char* text) {
-    while (*text == ' ' || *text == '\t') text++;
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+') text++;
-    constexpr i64 Saturation = i64(1) << 40;
-    i64 value = 0;
-    for (; *text >= '0' && *text <= '9'; text++)
-        if (value < Saturation) value = value * 10 + (*text - '0');
-    return negative ? -value : value;
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsWordEnd(char c) { return c == '\0' || IsBlank(c); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A 64-bit value clamped to the 32-bit range.
-i32 ClampToI32(i64 value) {
-    return i32(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+// White space around a number is no part of it: a line end may stay in a
+// token, which is cut at blanks only.
+constexpr const char* WhiteSpace = " \t\r\n";
+
+// A digit string far beyond any range read stays there.
+constexpr i64 Saturation = i64(1) << 56;
+
+i64 Power10(i32 exponent) {
+    i64 power = 1;
+    while (exponent-- > 0) power *= 10;
+    return power;
 }
 
 }  // namespace
 
-i32 ReadClampedNumber(const char* text) { return ClampToI32(ReadNumber(text)); }
+NumberReading ReadNumber(const char* text, i64 min, i64 max, i64* value, i32 decimals) {
+    const char* at = text + std::strspn(text, WhiteSpace);
+    const bool negative = *at == '-';
+    if (*at == '-' || *at == '+') at++;
+    if (!IsDigit(*at)) return NumberReading::NotANumber;
+    i64 number = 0;
+    for (; IsDigit(*at); at++)
+        if (number < Saturation) number = number * 10 + (*at - '0');
+    i64 fraction = 0;
+    if (decimals > 0 && *at == '.') {
+        at++;
+        if (!IsDigit(*at)) return NumberReading::NotANumber;
+        for (i32 place = 0; IsDigit(*at); at++, place++)
+            if (place < decimals) fraction += (*at - '0') * Power10(decimals - 1 - place);
+    }
+    if (at[std::strspn(at, WhiteSpace)] != '\0') return NumberReading::NotANumber;
+    if (number < Saturation) number = number * Power10(decimals) + fraction;
+    if (negative) number = -number;
+    if (number < min || number > max) return NumberReading::OutOfRange;
+    *value = number;
+    return NumberReading::Ok;
+}
 
-bool ReadWholeNumber(const char* text, i32* value) {
-    // White space around the number is no part of it: a tab or a line end
-    // may stay in a token, which is cut at blanks only.
-    constexpr const char* WhiteSpace = " \t\r\n";
-    const char* sign = text + std::strspn(text, WhiteSpace);
-    const char* digits = sign + (*sign == '-' || *sign == '+');
-    const size_t digitCount = std::strspn(digits, "0123456789");
-    if (digitCount == 0 || std::strspn(digits + digitCount, WhiteSpace) != std::strlen(digits + digitCount))
-        return false;
-    *value = ReadClampedNumber(sign);
-    return true;
+std::string DecimalText(i64 value, i32 decimals) {
+    if (decimals <= 0) return std::to_string(value);
+    const i64 unit = Power10(decimals);
+    std::string text = value < 0 ? "-" : "";
+    const u64 magnitude = value < 0 ? u64(0) - u64(value) : u64(value);
+    text += std::to_string(magnitude / u64(unit));
+    std::string fraction = std::to_string(magnitude % u64(unit));
+    fraction.insert(0, size_t(decimals) - fraction.size(), '0');
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (!fraction.empty()) text += "." + fraction;
+    return text;
+}
+
+std::string NumberRefusal(NumberReading reading, const std::string& typed, i64 min, i64 max,
+                          i32 decimals) {
+    if (reading == NumberReading::NotANumber) return "\"" + typed + "\" is not a number";
+    return "\"" + typed + "\" is out of range " + DecimalText(min, decimals) + " to " +
+           DecimalText(max, decimals);
 }
 
 void AllocTokenBuffers() {
@@ -71,54 +97,32 @@ i32 MatchKeyword(const char* keyword, const char* text) {
     return 1;
 }
 
-namespace {
+bool IsCommandWord(const char* word, const char* text) {
+    while (IsBlank(*text)) text++;
+    for (; *word; word++, text++)
+        if (FoldChar(*word) != FoldChar(*text)) return false;
+    return IsWordEnd(*text);
+}
 
-bool IsWordEnd(char c) { return c == '\0' || c == ' ' || c == '\t'; }
-
-}  // namespace
-
-bool IsCommandWord(const char* word, const char* line) {
-    while (*line == ' ' || *line == '\t') line++;
-    for (; *word; word++, line++)
-        if (FoldChar(*word) != FoldChar(*line)) return false;
-    return IsWordEnd(*line);
+bool IsWholeText(const char* word, const char* text) {
+    while (IsBlank(*text)) text++;
+    for (; *word; word++, text++)
+        if (FoldChar(*word) != FoldChar(*text)) return false;
+    return text[std::strspn(text, WhiteSpace)] == '\0';
 }
 
 const char* ArgumentsOf(const char* line) {
-    while (*line == ' ' || *line == '\t') line++;
+    while (IsBlank(*line)) line++;
     while (!IsWordEnd(*line)) line++;
-    while (*line == ' ' || *line == '\t') line++;
+    while (IsBlank(*line)) line++;
     return line;
 }
 
-bool ReadSettingNumber(const char* word, const char* text, i64 min, i64 max, const char* kept,
-                       i32* value) {
-    // The value as typed, without the blanks around it, for the message.
-    const std::string typed = TrimTrailingBlanks(text + std::strspn(text, " \t"));
-    i32 whole = 0;
-    if (!ReadWholeNumber(text, &whole)) {
-        std::printf("%s: \"%s\" is not a number; kept %s\n", word, typed.c_str(), kept);
-        std::fflush(stdout);
-        return false;
-    }
-    // The saturated reading tells a number beyond 32 bits from the bound.
-    const i64 number = ReadNumber(text);
-    if (number < min || number > max) {
-        std::printf("%s: \"%s\" is out of range %" PRId64 " to %" PRId64 "; kept %s\n", word,
-                    typed.c_str(), min, max, kept);
-        std::fflush(stdout);
-        return false;
-    }
-    *value = whole;
-    return true;
-}
-
-bool ReadClockSetting(const char* line, i32* clock) {
-    const char* arguments = ArgumentsOf(line);
-    const std::string word(line + std::strspn(line, " \t"), arguments);
-    const std::string kept = std::to_string(*clock);
-    return ReadSettingNumber(word.substr(0, word.find_first_of(" \t")).c_str(), arguments,
-                             INT32_MIN, INT32_MAX, kept.c_str(), clock);
+std::string FirstWordOf(const char* line) {
+    while (IsBlank(*line)) line++;
+    const char* end = line;
+    while (!IsWordEnd(*end)) end++;
+    return std::string(line, end);
 }
 
 i32 SplitTokens(const char* line, const char* separators) {

@@ -2,6 +2,8 @@
 // protocol reads its words with.
 #pragma once
 
+#include <string>
+
 #include "board/game_record.h"
 #include "board/types.h"
 
@@ -20,44 +22,52 @@ void AllocTokenBuffers();
 void FreeTokenBuffers();
 
 // 1 when, after leading blanks, the keyword begins the text or the text
-// begins the keyword (case-insensitive); 0 when either is empty. Values of
-// the settings file and of UCI words are read with it; command words are
-// not (IsCommandWord).
+// begins the keyword (case-insensitive); 0 when either is empty. The keys
+// of the settings file are read with it; protocol words and option names
+// are not (IsCommandWord).
 i32 MatchKeyword(const char* keyword, const char* text);
 
-// True when the line's first word (after leading blanks, up to a blank, a
-// tab or the end) is the word, case-insensitively: "quit" and "Quit now"
-// are "quit", but "q" is not, nor are "quitx" or "Qh5" "q". A command runs
-// only on its whole word, so a typo or a move in another notation cannot
-// quit, switch sides or start a mode.
-bool IsCommandWord(const char* word, const char* line);
+// The one test of protocol words, command words and option names: true
+// when the text's first word (after leading blanks, up to a blank, a tab or
+// the end) is the word, case-insensitively: "quit" and "Quit now" are
+// "quit", but "q" is not, nor are "quitx" or "Qh5" "q". A word may hold a
+// blank itself ("Clear Hash"). A command runs only on its whole word, so a
+// typo or a move in another notation cannot quit, switch sides or start a
+// mode.
+bool IsCommandWord(const char* word, const char* text);
+
+// The same test for a text that must be the word and nothing more, blanks
+// around it aside: an option's whole name ("Hash" is not "HashSize" nor
+// "Hash Size"), a value such as "true", a word of "go" or "position".
+bool IsWholeText(const char* word, const char* text);
 
 // The text after the line's first word and the blanks that follow it.
 const char* ArgumentsOf(const char* line);
+
+// The line's first word (after leading blanks).
+std::string FirstWordOf(const char* line);
 
 // Splits the line at any of the separator characters into TokenBuffers;
 // returns the number of tokens, counting an empty last one.
 i32 SplitTokens(const char* line, const char* separators);
 
-// The number at the start of a text, read as the runtime's atoi reads it
-// (blanks, a sign, digits; no number gives 0) but clamped to 32 bits
-// instead of overflowing.
-i32 ReadClampedNumber(const char* text);
+// How a number given as text reads.
+enum class NumberReading : u8 { Ok, NotANumber, OutOfRange };
 
-// True when the text is a whole number: an optional sign and at least one
-// decimal digit, with nothing but white space before or after ("12abc",
-// "1.5" and "" are not). *value gets it clamped to 32 bits, as
-// ReadClampedNumber reads it.
-bool ReadWholeNumber(const char* text, i32* value);
+// The one reader of numbers that arrive as text. The whole text, white
+// space around it aside, must be an optional sign and decimal digits
+// ("12abc", "1 2" and "" are no number); with decimals above 0 a point and
+// at least one more digit may follow ("0.2", "1.257"; not "1." or ".5"),
+// and the number is read in units of 10^-decimals, digits past those
+// dropped. Out of min..max (in the same units) it is out of range; only
+// an Ok reading sets *value.
+NumberReading ReadNumber(const char* text, i64 min, i64 max, i64* value, i32 decimals = 0);
 
-// Reads the number of a command that sets something ("st 5", "time 3000"):
-// text must be a whole number from min to max. Otherwise one line says why
-// and what the setting stays at, as `word: "abc" is not a number; kept 5`
-// or `word: "0" is out of range 1 to 998; kept 5`, and the result is false.
-bool ReadSettingNumber(const char* word, const char* text, i64 min, i64 max, const char* kept,
-                       i32* value);
+// Why a number was refused, as the answers word it: "\"abc\" is not a
+// number" or "\"0\" is out of range 1 to 998" (with decimals the range in
+// the text's unit: "0.01 to 21474836.47"). typed is the text as given.
+std::string NumberRefusal(NumberReading reading, const std::string& typed, i64 min, i64 max,
+                          i32 decimals = 0);
 
-// "time" and "otim" lines (the command word first): the clock in
-// centiseconds, any 32-bit number (below zero once a flag has fallen), read
-// as ReadSettingNumber reads it.
-bool ReadClockSetting(const char* line, i32* clock);
+// A value in units of 10^-decimals as text: "5", "0.2", "1.25".
+std::string DecimalText(i64 value, i32 decimals);

@@ -2,21 +2,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/make_move.h"
+#include "board/fen.h"
 #include "board/position_check.h"
+#include "driver/command_replies.h"
 #include "driver/new_game.h"
 #include "search/history.h"
 #include "search/trans_table.h"
 
 namespace {
-
-void PrintError() {
-    std::printf("Error\n");
-    std::fflush(stdout);
-}
 
 PieceType EditPieceType(char folded) {
     switch (folded) {
@@ -61,18 +59,51 @@ void RebuildFromSquares() {
     ComputeMaterialIndex();
 }
 
+// The edited position as FEN, for the refusal that names it: castling as
+// the home squares give it, no en passant, the side to move unchanged.
+std::string EditedFen() {
+    const i32 castling = board.CastlingFlags, ply = GamePly;
+    board.CastlingFlags = CastlingFromHomeSquares();
+    GamePly = 0;
+    WriteFen(NoMove);
+    board.CastlingFlags = castling;
+    GamePly = ply;
+    return FenText;
+}
+
 }  // namespace
 
-i32 EditBoardMode(const CharSource& nextChar) {
+i32 EditBoardMode(const CharSource& source) {
     const Board before = board;
     const i32 plyBefore = GamePly, basePlyBefore = GameBasePly;
     Side colour = WHITE;
+    // A character read past a refused word, to be read again.
+    i32 pushedBack = -1;
+    auto nextChar = [&]() {
+        const i32 c = pushedBack >= 0 ? pushedBack : source();
+        pushedBack = -1;
+        return c;
+    };
+    // A word that is no edit command is refused whole, up to the blank or
+    // line end after it (or the "." that ends the edit), and reading goes on.
+    auto endsWord = [](i32 c) { return c == '.' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    std::string word;
+    auto refuseWord = [&]() {
+        for (i32 c = nextChar(); c >= 0; c = nextChar()) {
+            if (endsWord(c)) {
+                pushedBack = c;
+                break;
+            }
+            word += char(c);
+        }
+        RefuseCommand("bad edit command", word.c_str(), "Error");
+    };
 
     for (;;) {
         const i32 input = nextChar();
         if (input < 0) break;
         const char c = FoldChar(char(input));
-        if (c == ' ' || c == '\n' || c == '\r') continue;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
         if (c == '.') break;
         if (c == 'c') {
             colour = ChangeSide(colour);
@@ -82,22 +113,26 @@ i32 EditBoardMode(const CharSource& nextChar) {
             ClearBoard();
             continue;
         }
+        word.assign(1, char(input));
         const PieceType type = EditPieceType(c);
         if (type == EMPTY && c != 'x') {
-            PrintError();
+            refuseWord();
             continue;
         }
         const i32 fileInput = nextChar();
         if (fileInput < 0) break;
         const char fileLetter = FoldChar(char(fileInput));
         if (fileLetter < 'a' || fileLetter > 'h') {
-            PrintError();
+            pushedBack = fileInput;
+            refuseWord();
             continue;
         }
+        word += char(fileInput);
         const i32 rankInput = nextChar();
         if (rankInput < 0) break;
         if (rankInput < '1' || rankInput > '8') {
-            PrintError();
+            pushedBack = rankInput;
+            refuseWord();
             continue;
         }
         const Square sq = MakeSquare(fileLetter - 'a', rankInput - '1');
@@ -107,7 +142,7 @@ i32 EditBoardMode(const CharSource& nextChar) {
 
     RebuildFromSquares();
     if (const char* problem = PlacementProblem(CurrentPlacement())) {
-        ReportIllegalPosition(problem);
+        TellPositionRefused(problem, EditedFen());
         board = before;
         GamePly = plyBefore;
         GameBasePly = basePlyBefore;

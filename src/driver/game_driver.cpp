@@ -12,7 +12,7 @@
 #include "board/move_text.h"
 #include "book/book.h"
 #include "book/learning.h"
-#include "driver/command_tokens.h"
+#include "driver/default_time_control.h"
 #include "driver/move_account_output.h"
 #include "driver/new_game.h"
 #include "driver/position_learning.h"
@@ -20,9 +20,11 @@
 #include "driver/search_input.h"
 #include "driver/search_output.h"
 #include "platform/input_reader.h"
+#include "search/move_time_account.h"
 #include "search/repetition.h"
 #include "search/root_moves.h"
 #include "search/root_search.h"
+#include "search/search_hooks.h"
 #include "search/search_limits.h"
 #include "search/time_control.h"
 #include "search/trans_table.h"
@@ -39,9 +41,6 @@ constexpr i32 CheckIntervalMedium = 5000;
 constexpr i32 CheckIntervalLong = 10000;
 constexpr i32 ShortBudgetCs = 100;
 constexpr i32 MediumBudgetCs = 300;
-
-// A clock the engine has not been told about.
-constexpr i32 NoClock = -1;
 
 // Analysis deepens to this depth limit, without a clock.
 constexpr i32 AnalysisDepth = 100;
@@ -77,20 +76,36 @@ void AnswerWithoutMove(const char* consoleLine) {
     std::fflush(stdout);
 }
 
+// 1 while the search run last was timed by the default control: its move
+// is charged to that control's clock.
+bool SearchUnderDefaultControl = false;
+
+// Looks at the clock and input the more often the shorter the budget.
+void SetTimeCheckInterval() {
+    TimeCheckInterval = TimeBudgetCs <= ShortBudgetCs    ? CheckIntervalShort
+                        : TimeBudgetCs <= MediumBudgetCs ? CheckIntervalMedium
+                                                         : CheckIntervalLong;
+}
+
 // Sets the limits of one search and runs it: timed when a clock or a fixed
-// time per move is known, else to the depth limit. Returns SearchRoot's
-// result.
+// time per move is known or the default control applies, else to the depth
+// limit. Returns SearchRoot's result.
 i32 RunSearch() {
     DrawScore = 0;
     board.SearchAbort = 0;
     PendingMove = NoMove;
     NewGameRequested = 0;
     SearchStartTime = ClockCs();
-    if (EngineTimeCs != NoClock || MoveTimeCs != 0) {
-        AllocateTime();
-        TimeCheckInterval = TimeBudgetCs <= ShortBudgetCs    ? CheckIntervalShort
-                            : TimeBudgetCs <= MediumBudgetCs ? CheckIntervalMedium
-                                                             : CheckIntervalLong;
+    // The engine's own time for its move runs from here, or from the ponder
+    // hit that makes a ponder search the real one.
+    if (!UciMode && !PonderingNow) StartMoveAccount(false);
+    SearchUnderDefaultControl = DefaultControlApplies();
+    if (SearchUnderDefaultControl || EngineTimeCs != NoClock || MoveTimeCs != 0) {
+        if (SearchUnderDefaultControl)
+            AllocateDefaultControlTime();
+        else
+            AllocateTime();
+        SetTimeCheckInterval();
         // Input that has already ended cannot stop a search that waits for it.
         StopSearchIfInputEnded(TimedSearchDepth);
         return SearchRoot(TimedSearchDepth, 1);
@@ -107,16 +122,18 @@ i32 RunSearch() {
 // (or the end of input) comes, the result is held back.
 void HoldForStop() {
     if (AwaitingStop) MarkSearchEnd();
-    while (AwaitingStop) WaitForInputDuringSearch();
+    // Without a reader of input nothing could end the wait.
+    while (AwaitingStop)
+        if (!WaitForSearchInput()) AwaitingStop = 0;
 }
 
-// The last word on a search: its line with the principal variation, every
-// line of a MultiPV search (not for a book move), whatever the post switch
-// says.
+// The last word on a search: its line with the principal variation (over
+// xboard and at the console only with thinking output on: "nopost" asks
+// for none), every line of a MultiPV search (not for a book move).
 void ReportFinalLine() {
     if (BookMovePlayed) return;
     if (!UciMode)
-        PrintXboardThinkingLine();
+        PrintXboardThinking(1);
     else if (MultiPv > 1)
         PrintFinalUciMultiPvInfo();
     else
@@ -272,43 +289,9 @@ AfterMove StartPondering() {
     return AfterMove::PonderSearch;
 }
 
-// After an analysis search that ended by itself or after another command,
-// the next line decides; false when analysis ends. "." only reports the
-// search just made (zeros when the position had no search) and waits for
-// the next line: the finished search is not started again.
-bool ReadLineAfterAnalysis(bool searched) {
-    for (;;) {
-        if (ReadInputLine(1, InputLine) < 0) return false;
-        if (!IsCommandWord(".", InputLine)) break;
-        if (searched)
-            PrintSearchStatus();
-        else
-            std::printf("stat01: 0 0 0 0 0\n");
-        std::fflush(stdout);
-    }
-    if (IsCommandWord("exit", InputLine)) {
-        std::fflush(stdout);
-        return false;
-    } else if (IsCommandWord("new", InputLine)) {
-        NewGame();
-    } else if (IsCommandWord("undo", InputLine)) {
-        TakeBackGameMove();
-    } else if (IsCoordinateMove(InputLine)) {
-        const Move move = ParseMoveText(InputLine);
-        if (IsLegalMove(move) && GameHistoryHasRoom()) {
-            std::printf("move maked...\n");
-            MakeMove(move, 1);
-        } else {
-            std::printf("Illegal move: %s\n", InputLine);
-        }
-    } else {
-        // Any other line (setboard, a setting) is the command loop's, as a
-        // line sent during the search would be.
-        HoldInputLine(InputLine);
-    }
-    std::fflush(stdout);
-    return true;
-}
+// 1 when the analysis's last search ran (its status is worth reporting);
+// 0 before the first or when the position had no search.
+bool AnalysisSearched = false;
 
 }  // namespace
 
@@ -388,6 +371,7 @@ void ThinkAndMove() {
             }
             break;
         }
+        if (SearchUnderDefaultControl) MoveUnderDefaultControl(CloseMoveAccount().ownMs / 10);
         PlayBestMove();
 
         // Lines held during the search run first: they are meant for the
@@ -406,63 +390,47 @@ void ThinkAndMove() {
     if (NewGameRequested) NewGame();
 }
 
-void AnalyzeLoop() {
+void AnalyzeLoop(bool (*runLinesBetweenSearches)()) {
     PonderingNow = 0;
     PonderSearch = 0;
+    InAnalyzeMode = 1;
+    AnalysisSearched = false;
     for (;;) {
         board.SearchAbort = 0;
         NewGameRequested = 0;
-        ExitRequested = 0;
-        UndoRequested = 0;
         PendingMove = NoMove;
         TimeBudgetCs = TimeUnlimitedCs;
         TimeHardLimitCs = TimeUnlimitedCs;
         TimeCheckInterval = CheckIntervalLong;
         DrawScore = 0;
         // Nobody is left to send "exit".
-        if (InputEnded()) return;
+        if (InputEnded() && HeldLineCount() == 0) break;
         // The search cannot work on a position without one king each or
         // with the side that moved in check: refused as for a move.
         if (!PositionCanBeSearched()) {
             std::printf("Illegal position\n");
             std::fflush(stdout);
-            return;
+            break;
         }
-
-        // The legal moves, for the moves typed during the search.
-        GenerateLegalMoves(PonderReplyStart);
-        PonderReplyEnd = MoveStackTop;
-        MoveStackTop = 0;
-
         SearchStartTime = ClockCs();
         AnalysisRunning = 1;
-        const bool searched = SearchRoot(AnalysisDepth, 0) == 0;
+        AnalysisSearched = SearchRoot(AnalysisDepth, 0) == 0;
         AnalysisRunning = 0;
         // The search's time stops here, for "." after it; one that ended by
         // itself (a mate found) shows its line now.
         MarkSearchEnd();
-        if (searched && !board.SearchAbort) PrintXboardThinking(1);
-
-        if (PendingMove != NoMove) {
-            if (IsLegalMove(PendingMove) && GameHistoryHasRoom()) {
-                MakeMove(PendingMove, 1);
-            } else {
-                std::printf("Illegal move: %s\n", MoveToText(PendingMove));
-                std::fflush(stdout);
-            }
-        } else if (NewGameRequested) {
-            NewGame();
-        } else if (ExitRequested) {
-            return;
-        } else if (UndoRequested) {
-            TakeBackGameMove();
-        } else if (HeldLineCount() == 0 && !ReadLineAfterAnalysis(searched)) {
-            return;
-        }
-        // Lines held during the search are commands of the command loop:
-        // analysis ends so that they run there, in order.
-        if (HeldLineCount() > 0) return;
+        if (AnalysisSearched && !board.SearchAbort) PrintXboardThinking(1);
+        if (!runLinesBetweenSearches()) break;
     }
+    InAnalyzeMode = 0;
+}
+
+void PrintAnalysisStatus() {
+    if (AnalysisSearched)
+        PrintSearchStatus();
+    else
+        std::printf("stat01: 0 0 0 0 0\n");
+    std::fflush(stdout);
 }
 
 void PushScoreHistory() {

@@ -20,12 +20,19 @@ void ThinkAndMove();
 // result is reported and played, so that a test can give the root score.
 extern void (*RootScoreHook)();
 
-// xboard's analysis: searches the position without limit, again and again,
-// playing the moves typed in between; "new" and "undo" change the position
-// and go on, "exit" (or the end of input) returns, and so does a line of
-// another command (one the search does not answer itself), held for the
-// command loop to run.
-void AnalyzeLoop();
+// xboard's analysis: searches the position without limit, again and again.
+// Lines, during a search or between two, run as the command table says
+// (InAnalysis): moves, "new", "undo", "remove", "setboard", "edit" and the
+// like change the position and the analysis goes on there (a move is never
+// answered by one of the engine's); "exit" (or the end of input) ends it,
+// and so does any command analysis does not take, which then runs in the
+// command loop. runLinesBetweenSearches is the command loop's reader of the
+// lines after a search: false when analysis ends.
+void AnalyzeLoop(bool (*runLinesBetweenSearches)());
+
+// xboard's "." between analysis searches: the status of the search just
+// made ("stat01: 0 0 0 0 0" when the position had none).
+void PrintAnalysisStatus();
 
 // Enters the engine's last search in the resign history, after its move
 // was made: the root score (kept from the previous entry when the root had

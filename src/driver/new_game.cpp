@@ -7,6 +7,7 @@
 #include "board/modes.h"
 #include "book/book.h"
 #include "book/learning.h"
+#include "driver/default_time_control.h"
 #include "search/hash_tables.h"
 #include "search/history.h"
 #include "search/root_moves.h"
@@ -15,6 +16,13 @@
 
 i32 PositionRefused = 0;
 i32 GameOverAnnounced = 0;
+
+i32 TakeBackMoves(i32 moves) {
+    i32 taken = 0;
+    while (taken < moves && TakeBackGameMove()) taken++;
+    if (taken > 0) GameOverAnnounced = 0;
+    return taken;
+}
 
 void ClearKillers() {
     for (PlyRecord& record : PlyStack)
@@ -49,10 +57,9 @@ void NewGame() {
     PositionRefused = 0;
     GameOverAnnounced = 0;
     SearchMovesCount = 0;
-    DepthLimit = NoDepthLimit;
-    MoveTimeCs = 0;
-    MateLimit = 0;
+    ResetSearchLimits();
     ForceMode = 0;
+    ForgetTimeControl();
     if (ownGameState) {
         ForgetGameBefore();
         // Suspects of the game before are no suspects of this one.

@@ -14,6 +14,11 @@ extern i32 PositionRefused;
 // new position, "go").
 extern i32 GameOverAnnounced;
 
+// Takes back up to `moves` moves of the game (never past the position it
+// was set up from) and returns how many; a take-back reopens a finished
+// game. Every take-back of the console, xboard and analysis runs here.
+i32 TakeBackMoves(i32 moves);
+
 // Forgets the killer moves of every ply.
 void ClearKillers();
 // An unfinished game the book has not yet learnt from, with the engine's
@@ -23,8 +28,9 @@ void LearnUnfinishedGameAsDraw();
 // Forgets what the game before left behind: history scores, killers, the
 // last search's score and the book-learning state of that game.
 void ForgetGameBefore();
-// The start position and a fresh game: limits, move-ordering memory and the
-// book-learning state of the game before.
+// The start position and a fresh game: no search limit and no clock
+// (ResetSearchLimits), no time control given (ForgetTimeControl), and the
+// move-ordering memory and book-learning state of the game before gone.
 void NewGame();
 // Forgets everything learnt by searching (the "clean" command); the board
 // is not touched.

@@ -1,6 +1,6 @@
 #include "driver/search_hooks_setup.h"
 
-#include "driver/search_input.h"
+#include "driver/command_loop.h"
 #include "driver/search_output.h"
 #include "search/search_hooks.h"
 

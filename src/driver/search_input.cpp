@@ -8,8 +8,8 @@
 #include "board/make_move.h"
 #include "board/modes.h"
 #include "board/move_text.h"
-#include "driver/command_tokens.h"
-#include "driver/exit.h"
+#include "driver/command_replies.h"
+#include "driver/default_time_control.h"
 #include "platform/input_reader.h"
 #include "platform/platform.h"
 #include "search/move_time_account.h"
@@ -19,19 +19,15 @@
 #include "search/time_control.h"
 
 i32 NewGameRequested = 0;
-i32 UndoRequested = 0;
-i32 ExitRequested = 0;
 Move ExpectedReply = NoMove;
 i32 PonderReplyEnd = PonderReplyStart;
 i32 AnalysisRunning = 0;
+i32 InAnalyzeMode = 0;
 i32 AwaitingStop = 0;
 i32 PonderStopped = 0;
 i32 MoveWithdrawn = 0;
 
 namespace {
-
-// Lines read during a search, kept apart from the command loop's line.
-char PolledLine[InputLineSize];
 
 // How much of a line that finds no room among the held lines is shown.
 constexpr int IgnoredTextShown = 64;
@@ -44,17 +40,14 @@ void InterruptPondering() {
     PonderInterrupted = 1;
 }
 
-// "stop" and "?": move now. A UCI ponder search or a held search gives up
-// waiting; the best move found so far is played.
-void StopNow() {
-    InterruptPondering();
-    if (PonderSearch) PonderStopped = 1;
-    PonderSearch = 0;
-    AwaitingStop = 0;
-    board.SearchAbort = 1;
-}
-
 }  // namespace
+
+bool HoldSearchLine(const char* line) {
+    if (HoldInputLine(line)) return true;
+    std::printf("Too many commands during the search, ignored: %.*s\n", IgnoredTextShown, line);
+    std::fflush(stdout);
+    return false;
+}
 
 void PrintSearchStatus() {
     // Inside a root move the game record names it; at the root itself (a
@@ -68,27 +61,74 @@ void PrintSearchStatus() {
     std::fflush(stdout);
 }
 
-namespace {
-
-bool IsFileChar(char c) { return (c >= 'a' && c <= 'h') || (c >= 'A' && c <= 'H'); }
-bool IsRankChar(char c) { return c >= '1' && c <= '8'; }
-
-// A coordinate move typed during the search: four characters, and a fifth
-// lower-case letter as the promotion piece.
-bool LooksLikeMove(const char* line) {
-    return IsFileChar(line[0]) && IsRankChar(line[1]) && IsFileChar(line[2]) &&
-           IsRankChar(line[3]);
+void StopSearchNow(const char*) {
+    InterruptPondering();
+    if (PonderSearch) PonderStopped = 1;
+    PonderSearch = 0;
+    AwaitingStop = 0;
+    board.SearchAbort = 1;
 }
 
-Move ParsePolledMove(const char* line) {
-    const unsigned char fifth = static_cast<unsigned char>(line[4]);
-    const char promotion = fifth >= 'a' && fifth <= 127 ? char(fifth) : '\0';
-    return ParseCoordinateMove(line[0], line[1], line[2], line[3], promotion);
+void ReportSearchStatus(const char*) { PrintSearchStatus(); }
+
+void PonderHitDuringSearch(const char*) {
+    // The UCI ponder search goes on as the real search; the interface's
+    // clock runs from here.
+    if (PonderSearch) StartMoveAccount(true);
+    PonderSearch = 0;
+    AwaitingStop = 0;
 }
 
-// A move typed during the search: looked up among the stored replies.
-void HandleMove(const char* line) {
-    PendingMove = ParsePolledMove(line);
+void NewGameDuringSearch(const char*) {
+    InterruptPondering();
+    NewGameRequested = 1;
+    board.SearchAbort = 1;
+}
+
+void ResultDuringSearch(const char*) {
+    InterruptPondering();
+    if (!UciMode) MoveWithdrawn = 1;
+    board.SearchAbort = 1;
+}
+
+void ForceDuringSearch(const char*) {
+    InterruptPondering();
+    ForceMode = 1;
+    if (!UciMode) MoveWithdrawn = 1;
+    board.SearchAbort = 1;
+}
+
+void HardDuringSearch(const char*) {
+    board.SearchAbort = 1;
+    InterruptPondering();
+    if (PonderingAllowed) PonderEnabled = 1;
+}
+
+void EasyDuringSearch(const char*) {
+    PonderEnabled = 0;
+    InterruptPondering();
+    board.SearchAbort = 1;
+}
+
+void TimeDuringSearch(const char* line) {
+    if (!ReadClockSetting(line, &EngineTimeCs)) return;
+    NoteTimeControlGiven();
+    // A new clock during the engine's own search: move now.
+    if (!PonderingNow) board.SearchAbort = 1;
+}
+
+void PingDuringSearch(const char* line) {
+    // While pondering the engine is not on move: the answer comes at once.
+    // On move, it comes after the move, when the command loop runs the line.
+    if (PonderingNow) {
+        AnswerPing(line);
+        return;
+    }
+    HoldSearchLine(line);
+}
+
+void MoveDuringSearch(const char* line) {
+    PendingMove = ParseMoveText(line + std::strspn(line, " \t"));
     PendingMove = FindPonderReply();
     if (PendingMove == NoMove) {
         std::printf("Illegal move: %s\n", line);
@@ -99,141 +139,32 @@ void HandleMove(const char* line) {
     }
     if (!PonderingNow) {
         // Searching for its own move, the engine plays the best move found
-        // so far; in analysis the loop plays the typed move.
+        // so far.
         board.SearchAbort = 1;
         return;
     }
     if (PendingMove == ExpectedReply) {
         // Ponder hit: the search goes on as the real one, keeping the time
-        // already spent.
+        // already spent; the engine's own time for the move runs from here.
         PonderingNow = 0;
+        StartMoveAccount(true);
         return;
     }
     PonderInterrupted = 1;
     board.SearchAbort = 1;
 }
 
-// Any other line is a command for the command loop: it is held and runs
-// there once the search is over, in its place among the lines. Outside UCI
-// it ends the search first, pondering included ("remove", "undo", "edit",
-// "new" are meant for the position on the board); a UCI interface sends
-// "stop" when it wants the search ended, so there the search goes on.
-// Returns true when the search ends.
-bool HoldLine(const char* line) {
-    if (!HoldInputLine(line)) {
-        std::printf("Too many commands during the search, ignored: %.*s\n", IgnoredTextShown,
-                    line);
-        std::fflush(stdout);
-        return false;
-    }
-    if (UciMode) return false;
-    InterruptPondering();
-    board.SearchAbort = 1;
-    return true;
-}
+namespace {
 
-// One polled line; returns true when it ends this poll.
-bool HandleLine(const char* line) {
-    if (IsCommandWord("?", line) || IsCommandWord("stop", line)) {
-        StopNow();
-        return true;
-    }
-    if (IsCommandWord(".", line)) {
-        PrintSearchStatus();
-        return true;
-    }
-    if (IsCommandWord("isready", line)) {
-        std::printf("readyok\n");
-        std::fflush(stdout);
-        return false;
-    }
-    if (IsCommandWord("ponderhit", line)) {
-        // The UCI ponder search goes on as the real search; the
-        // interface's clock runs from here.
-        if (PonderSearch) StartMoveAccount(true);
-        PonderSearch = 0;
-        AwaitingStop = 0;
-        return false;
-    }
-    // Analysis takes the move back itself; elsewhere the command loop does.
-    if (AnalysisRunning && IsCommandWord("undo", line)) {
-        UndoRequested = 1;
-        board.SearchAbort = 1;
-        return true;
-    }
-    if (IsCommandWord("exit", line)) {
-        ExitRequested = 1;
-        board.SearchAbort = 1;
-        return true;
-    }
-    if (IsCommandWord("new", line)) {
-        InterruptPondering();
-        NewGameRequested = 1;
-        board.SearchAbort = 1;
-        return true;
-    }
-    if (IsCommandWord("result", line)) {
-        InterruptPondering();
-        if (!UciMode) MoveWithdrawn = 1;
-        board.SearchAbort = 1;
-        return true;
-    }
-    if (IsCommandWord("post", line) || IsCommandWord("nopost", line)) {
-        PostFlag = IsCommandWord("post", line) ? 1 : 0;
-        board.SearchAbort = 1;
-        InterruptPondering();
-        return true;
-    }
-    if (IsCommandWord("q", line) || IsCommandWord("quit", line)) ExitProgram(0);
-    if (IsCommandWord("force", line)) {
-        InterruptPondering();
-        ForceMode = 1;
-        if (!UciMode) MoveWithdrawn = 1;
-        board.SearchAbort = 1;
-        return true;
-    }
-    if (IsCommandWord("hard", line)) {
-        board.SearchAbort = 1;
-        InterruptPondering();
-        if (PonderingAllowed) PonderEnabled = 1;
-        return true;
-    }
-    if (IsCommandWord("easy", line)) {
-        PonderEnabled = 0;
-        InterruptPondering();
-        board.SearchAbort = 1;
-        return true;
-    }
-    if (IsCommandWord("time", line)) {
-        if (ReadClockSetting(line, &EngineTimeCs)) {
-            // A new clock during the engine's own search: move now.
-            if (!PonderingNow) {
-                board.SearchAbort = 1;
-                return true;
-            }
-        }
-        return false;
-    }
-    if (IsCommandWord("otim", line)) {
-        ReadClockSetting(line, &OpponentTimeCs);
-        return false;
-    }
-    if (LooksLikeMove(line)) {
-        HandleMove(line);
-        return true;
-    }
-    return HoldLine(line);
-}
-
-// The end of input, as "stop" ends a search (as "exit" in analysis).
+// The end of input, as "stop" ends a search; analysis ends (nobody is left
+// to send "exit").
 void StopAtEndOfInput() {
     if (AnalysisRunning) {
-        ExitRequested = 1;
         board.SearchAbort = 1;
         AwaitingStop = 0;
         return;
     }
-    StopNow();
+    StopSearchNow("");
 }
 
 }  // namespace
@@ -256,18 +187,4 @@ bool SearchEndsOnlyByInput(i32 depthLimit) {
 
 void StopSearchIfInputEnded(i32 depthLimit) {
     if (InputEnded() && SearchEndsOnlyByInput(depthLimit)) StopAtEndOfInput();
-}
-
-void PollInputDuringSearch() {
-    while (PollInputLine(PolledLine) == 1)
-        if (HandleLine(PolledLine)) return;
-    // Nobody is left to send "stop": a search that waits for it ends now.
-    StopSearchIfInputEnded(SearchDepthLimit);
-}
-
-void WaitForInputDuringSearch() {
-    // A whole line read along with an earlier one already waits in the
-    // buffer, where blocking on the descriptor would never see it.
-    if (!InputAvailable() && !InputEnded()) StdinHasData(-1);
-    PollInputDuringSearch();
 }

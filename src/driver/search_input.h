@@ -1,7 +1,9 @@
-// Input that arrives while the engine searches, and the flags with which it
-// steers the running search and tells the game driver what to do next. The
+// What input that arrives while the engine searches does to the search:
+// the flags with which it steers the running search and tells the game
+// driver what to do next, and the search actions of the command table. The
 // engine has one thread: the search itself polls for input every so many
-// nodes and calls PollInputDuringSearch when a line is waiting.
+// nodes, and the command loop's reader (PollInputDuringSearch) reads the
+// lines waiting and acts on them through these.
 #pragma once
 
 #include "board/types.h"
@@ -11,8 +13,6 @@
 // What the search itself reads (PonderingNow, PonderSearch, SilentSearch,
 // PendingMove, PonderInterrupted) lives with it in search/search_control.h.
 extern i32 NewGameRequested;  // set up a new game once the search has returned
-extern i32 UndoRequested;     // "undo" during analysis, acted on by the analysis loop
-extern i32 ExitRequested;     // acted on by the analysis loop
 
 // The reply the engine expects and has made on its board while it ponders.
 extern Move ExpectedReply;
@@ -21,9 +21,12 @@ extern Move ExpectedReply;
 // so that a move typed during the search can be given its full move word.
 extern i32 PonderReplyEnd;
 
-// 1 while the analysis loop runs its searches: there the end of input means
-// "exit" rather than "stop".
+// 1 while the analysis loop runs its searches: lines are then read as
+// analysis takes them (InAnalysis), and the end of input ends analysis.
 extern i32 AnalysisRunning;
+// 1 from "analyze" to the end of analysis, between its searches too: a
+// move is made without the engine answering it.
+extern i32 InAnalyzeMode;
 // 1 while a UCI "go infinite" or "go ponder" has not yet been ended by
 // "stop" or "ponderhit": its result is held back until one of them comes,
 // even when the search ran out by itself.
@@ -51,18 +54,23 @@ bool SearchEndsOnlyByInput(i32 depthLimit);
 // own is left to finish. Safe to call before a search starts.
 void StopSearchIfInputEnded(i32 depthLimit);
 
-// Handles every whole line waiting on standard input without blocking:
-// "isready" and "." are answered and the search goes on; "stop", "?", a move,
-// "new", "force" and the other game words end it and leave their flags for
-// the game driver or the analysis loop; "q" or "quit" (the whole word) ends
-// the program. Any other line is held for the command loop (HoldInputLine), to
-// run once the search is over; outside UCI it ends the search.
-void PollInputDuringSearch();
+// Holds a line read during a search for the command loop; when the held
+// lines are full it is shown in part and dropped. False when dropped.
+bool HoldSearchLine(const char* line);
 
-// The waits that hold a finished search (pondering, a held UCI search):
-// blocks until input comes, then handles it as PollInputDuringSearch does.
-// At the end of input it returns at once, after ending the search as above.
-void WaitForInputDuringSearch();
+// The search actions of the command table (InSearch Answer and End), each
+// given the line read.
+void StopSearchNow(const char* line);          // "?" and "stop": move now
+void ReportSearchStatus(const char* line);     // ".": stat01, and the search goes on
+void PonderHitDuringSearch(const char* line);  // the UCI ponder search becomes the real one
+void NewGameDuringSearch(const char* line);    // a new game once the search has returned
+void ResultDuringSearch(const char* line);     // the game is over: no move is wanted
+void ForceDuringSearch(const char* line);      // force mode: no move is wanted
+void HardDuringSearch(const char* line);       // pondering on
+void EasyDuringSearch(const char* line);       // pondering off
+void TimeDuringSearch(const char* line);       // the clock; a search for the engine's move ends
+void PingDuringSearch(const char* line);       // pong now while pondering, after the move otherwise
+void MoveDuringSearch(const char* line);       // the opponent's move, or a ponder hit
 
 // xboard's progress report "stat01: time nodes depth movesleft moves move":
 // the search's time and nodes, the depth being searched, the root moves

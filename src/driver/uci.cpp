@@ -15,7 +15,9 @@
 #include "board/position_check.h"
 #include "book/book.h"
 #include "book/learning.h"
+#include "driver/command_replies.h"
 #include "driver/command_tokens.h"
+#include "driver/default_time_control.h"
 #include "driver/new_game.h"
 #include "driver/opening_book_setting.h"
 #include "driver/search_input.h"
@@ -37,21 +39,19 @@
 
 namespace {
 
-// The advertised range of the tablebase cache option, in megabytes.
-constexpr i64 MinTableCacheMegabytes = 1;
-constexpr i64 MaxTableCacheMegabytes = 128;
-
-// The advertised range of the MultiPV option.
+// The ranges of the options, as declared.
+constexpr i32 MaxHashMegabytes = 1024;
+constexpr i32 MinTableCacheMegabytes = 1;
+constexpr i32 MaxTableCacheMegabytes = 128;
 constexpr i32 MinMultiPv = 1;
 constexpr i32 MaxMultiPv = 1024;
+constexpr i32 MaxPersonality = 300;
 
 // UCI clocks come in milliseconds; the engine keeps centiseconds.
 constexpr i32 MsPerCs = 10;
 
 // Room for the name of an opening book given by the interface.
 constexpr i32 BookPathSize = 512;
-
-i32 TokenValue(i32 index) { return ReadClampedNumber(TokenBuffers[index]); }
 
 // The rest of the line from the first character of token index on; empty
 // when the line has no such token.
@@ -62,26 +62,18 @@ const char* RestOfLine(i32 index) {
 }
 
 // ---------------------------------------------------------------------------
-// setoption
+// The options
 
-// Spin options: each takes a number (out of its range it is clamped where
-// it is applied) and tells the value in force, in the option's own units,
-// for the line that refuses a value that is no number.
 void SetTropism(i32 value) { SetPersonality(PersonalityTrait::Tropism, value); }
 void SetAggressivity(i32 value) { SetPersonality(PersonalityTrait::Aggressivity, value); }
 void SetDefensivity(i32 value) { SetPersonality(PersonalityTrait::Cowardice, value); }
-// Clamped to the advertised range: below one line the search gives one
-// anyway, so the clamp only keeps the value in force honest.
-void SetMultiPv(i32 value) { MultiPv = std::clamp(value, MinMultiPv, MaxMultiPv); }
+void SetMultiPv(i32 value) { MultiPv = value; }
 void SetMoveOverheadMs(i32 ms) { SetMoveOverhead(ms); }
-
-// Sizes are clamped where the tables are sized.
 void SetHash(i32 megabytes) { ResizeMainHash(megabytes); }
 void SetPawnHash(i32 megabytes) { ResizePawnHash(megabytes); }
 
 void SetNalimovCache(i32 megabytes) {
-    if (!UseEgtb) return;
-    SetTableCacheSize(u32(std::clamp<i64>(megabytes, MinTableCacheMegabytes, MaxTableCacheMegabytes)));
+    if (UseEgtb) SetTableCacheSize(u32(megabytes));
 }
 
 // A table's size in megabytes, to the nearest: a size set in megabytes
@@ -91,7 +83,6 @@ i32 HashInForce() { return NearestMegabytes(u64(TransEntries) * sizeof(TransEntr
 i32 PawnHashInForce() { return NearestMegabytes(u64(PawnEntries) * sizeof(PawnEntry)); }
 i32 NalimovCacheInForce() { return NearestMegabytes(EgtbCacheBytes); }
 
-// Check options: "true" or "false" (or a word they begin with).
 void SetOwnBook(i32 on) { UseOwnBook = on; }
 // Whether the interface will ponder ("go ponder"): in UCI the engine never
 // ponders on its own, so there is nothing to switch; the option is declared
@@ -100,28 +91,26 @@ void SetOwnBook(i32 on) { UseOwnBook = on; }
 i32 PonderOption = 1;
 void SetPonderOption(i32 on) { PonderOption = on; }
 
-// Options of the other types act on the line from their value token on.
-void OptionClearHash(i32) { ClearTransTable(); }
+void ClearHash(const char*) { ClearTransTable(); }
 
 // A path may hold blanks: the value is the rest of the line.
-void OptionNalimovPath(i32 valueToken) {
+void SetNalimovPath(const char* path) {
     if (!UseEgtb) return;
-    SetTablebasePath(RestOfLine(valueToken));
+    SetTablebasePath(path);
     EgtbMaxPieces = InitTablebases(EgtbPath);
     SetTableCacheSize(EgtbCacheBytes >> 20);
 }
 
-void OptionOpeningsBook(i32 valueToken) {
+void SetOpeningsBook(const char* path) {
     char bookPath[BookPathSize];
-    std::snprintf(bookPath, sizeof bookPath, "%s", RestOfLine(valueToken));
+    std::snprintf(bookPath, sizeof bookPath, "%s", path);
     ChooseBookForInterface(bookPath);
 }
 
 #ifdef KORVALENT_TUNING
-// A tuning build's parameter set: the path is the rest of the line, and
-// "<empty>" (an interface's empty string) restores the built-in values.
-void OptionTuneFile(i32 valueToken) {
-    const char* path = RestOfLine(valueToken);
+// A tuning build's parameter set: "<empty>" (an interface's empty string)
+// restores the built-in values.
+void SetTuneFile(const char* path) {
     if (std::strcmp(path, "<empty>") == 0) path = "";
     if (const char* problem = ReadTuneFile(path))
         std::printf("info string TuneFile refused: %s\n", problem);
@@ -131,130 +120,120 @@ void OptionTuneFile(i32 valueToken) {
 }
 #endif
 
+enum class OptionType : u8 { Spin, Check, String, Button };
+
+// Each option once: its name, type, range and default as "uci" declares
+// them, and what sets it.
 struct Option {
     const char* name;
-    // The second word of a two-word name, or null.
-    const char* secondWord = nullptr;
-    // A spin option sets a number, a check option 1 or 0; inForce gives the
-    // value in force for the line that refuses a value.
-    void (*setNumber)(i32 value) = nullptr;
-    void (*setFlag)(i32 on) = nullptr;
-    i32 (*inForce)() = nullptr;
-    // Any other option: acts on its value token (a button has none).
-    void (*apply)(i32 valueToken) = nullptr;
-    bool needsValue = true;  // "value <v>" must follow the name
+    OptionType type;
+    i32 min, max;  // spin
+    // Spin and check: the default declared; with showsValueInForce the
+    // value now in force is declared instead, so that a setting from
+    // Korvalent.ini shows in the interface's dialog.
+    i32 defaultValue;
+    bool showsValueInForce;
+    const char* defaultText;  // string
+    i32 (*inForce)();         // spin and check
+    void (*set)(i32 value);   // spin and check
+    void (*apply)(const char* value);  // string (the rest of the line), button
 };
 
-constexpr Option Spin(const char* name, void (*set)(i32), i32 (*inForce)(),
-                      const char* secondWord = nullptr) {
-    return {name, secondWord, set, nullptr, inForce, nullptr, true};
+constexpr Option Spin(const char* name, i32 min, i32 max, i32 defaultValue, i32 (*inForce)(),
+                      void (*set)(i32)) {
+    return {name, OptionType::Spin, min, max, defaultValue, false, nullptr, inForce, set, nullptr};
 }
-constexpr Option Check(const char* name, void (*set)(i32), i32 (*inForce)()) {
-    return {name, nullptr, nullptr, set, inForce, nullptr, true};
+constexpr Option SpinInForce(const char* name, i32 min, i32 max, i32 (*inForce)(), void (*set)(i32)) {
+    return {name, OptionType::Spin, min, max, 0, true, nullptr, inForce, set, nullptr};
 }
-constexpr Option Valued(const char* name, void (*apply)(i32)) {
-    return {name, nullptr, nullptr, nullptr, nullptr, apply, true};
+constexpr Option Check(const char* name, bool defaultValue, i32 (*inForce)(), void (*set)(i32)) {
+    return {name, OptionType::Check, 0, 1, defaultValue, false, nullptr, inForce, set, nullptr};
 }
-constexpr Option Button(const char* name, const char* secondWord, void (*apply)(i32)) {
-    return {name, secondWord, nullptr, nullptr, nullptr, apply, false};
+constexpr Option String(const char* name, const char* defaultText, void (*apply)(const char*)) {
+    return {name, OptionType::String, 0, 0, 0, false, defaultText, nullptr, nullptr, apply};
+}
+constexpr Option Button(const char* name, void (*apply)(const char*)) {
+    return {name, OptionType::Button, 0, 0, 0, false, nullptr, nullptr, nullptr, apply};
 }
 
-// Tried in this order, each name with the keyword test.
+// In the order "uci" lists them.
 const Option Options[] = {
-    Spin("Tropism", SetTropism, [] { return Tropism; }),
-    Spin("Aggressivity", SetAggressivity, [] { return Aggressivity; }),
-    Spin("Defensivity", SetDefensivity, [] { return Cowardice; }),
-    Spin("MultiPV", SetMultiPv, [] { return MultiPv; }),
-    Spin("Hash", SetHash, HashInForce),
-    Spin("PawnHash", SetPawnHash, PawnHashInForce),
-    Spin("NalimovCache", SetNalimovCache, NalimovCacheInForce),
-    Button("Clear", "Hash", OptionClearHash),
-    Check("OwnBook", SetOwnBook, [] { return UseOwnBook; }),
-    Valued("NalimovPath", OptionNalimovPath),
-    Valued("OpeningsBook", OptionOpeningsBook),
-    Check("Ponder", SetPonderOption, [] { return PonderOption; }),
-    Spin("Move", SetMoveOverheadMs, [] { return MoveOverheadMs; }, "Overhead"),
+    Spin("Hash", 0, MaxHashMegabytes, 10, HashInForce, SetHash),
+    Spin("PawnHash", 0, MaxHashMegabytes, 7, PawnHashInForce, SetPawnHash),
+    String("NalimovPath", "c:\\tablebases\\", SetNalimovPath),
+    String("OpeningsBook", ".\\book.kvb", SetOpeningsBook),
+    Check("OwnBook", true, [] { return UseOwnBook; }, SetOwnBook),
+    Check("Ponder", true, [] { return PonderOption; }, SetPonderOption),
+    Spin("NalimovCache", MinTableCacheMegabytes, MaxTableCacheMegabytes, 1, NalimovCacheInForce,
+         SetNalimovCache),
+    Spin("MultiPV", MinMultiPv, MaxMultiPv, 1, [] { return MultiPv; }, SetMultiPv),
+    SpinInForce("Aggressivity", 0, MaxPersonality, [] { return Aggressivity; }, SetAggressivity),
+    SpinInForce("Defensivity", 0, MaxPersonality, [] { return Cowardice; }, SetDefensivity),
+    SpinInForce("Tropism", 0, MaxPersonality, [] { return Tropism; }, SetTropism),
+    Button("Clear Hash", ClearHash),
+    SpinInForce("Move Overhead", MinMoveOverheadMs, MaxMoveOverheadMs, [] { return MoveOverheadMs; },
+                SetMoveOverheadMs),
 #ifdef KORVALENT_TUNING
-    Valued("TuneFile", OptionTuneFile),
+    String("TuneFile", "<empty>", SetTuneFile),
 #endif
 };
 
-// The option's whole name, as the answers name it.
-std::string OptionName(const Option& option) {
-    return option.secondWord ? std::string(option.name) + " " + option.secondWord : option.name;
-}
-
-// The value as the interface sent it: the rest of the line from the value
-// token on, without the blanks and line end after it.
-std::string ValueText(i32 valueToken, i32 tokenCount) {
-    if (valueToken >= tokenCount) return "";
-    return TrimTrailingBlanks(RestOfLine(valueToken));
-}
-
-// A whole number and nothing else: an optional sign and decimal digits.
-// Anything more (a second number, a tab before it, a NUL byte the input
-// turned into a blank inside it, "12abc") would be read as a part of it
-// and is no number.
-bool ReadSpinValue(const std::string& text, i32* value) {
-    const size_t digits = text.size() > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos)
-        return false;
-    *value = ReadClampedNumber(text.c_str());
-    return true;
+void PrintOptionLine(const Option& option) {
+    std::printf("option name %s type ", option.name);
+    const i32 shown = option.showsValueInForce ? option.inForce() : option.defaultValue;
+    switch (option.type) {
+    case OptionType::Spin:
+        std::printf("spin min %d max %d default %d\n", option.min, option.max, shown);
+        break;
+    case OptionType::Check: std::printf("check default %s\n", shown ? "true" : "false"); break;
+    case OptionType::String: std::printf("string default %s\n", option.defaultText); break;
+    case OptionType::Button: std::printf("button\n"); break;
+    }
 }
 
 // A refused setting: the option, why, and the value it keeps.
 void RefuseSetting(const std::string& name, const std::string& why, const std::string& kept) {
-    std::printf("info string %s: %s; %s\n", name.c_str(), why.c_str(), kept.c_str());
-    std::fflush(stdout);
+    RefuseCommand("bad parameters", InputLine, name + ": " + why + "; " + kept);
 }
 
 std::string KeptValue(const Option& option) {
-    if (option.setFlag) return option.inForce() ? "kept true" : "kept false";
-    if (option.setNumber) return "kept " + std::to_string(option.inForce());
+    if (option.type == OptionType::Check) return option.inForce() ? "kept true" : "kept false";
+    if (option.type == OptionType::Spin) return "kept " + std::to_string(option.inForce());
     return "nothing changed";
 }
 
-// A spin option's value: a whole number is applied; anything else would
-// read as 0 or as its leading digits and is refused, the option keeping its
-// value, with a line that says so.
-void SetSpinOption(const Option& option, const std::string& text) {
-    i32 number = 0;
-    if (ReadSpinValue(text, &number)) return option.setNumber(number);
-    RefuseSetting(OptionName(option), "\"" + text + "\" is not a number", KeptValue(option));
-}
-
-// A check option's value: "true" or "false"; any other word is refused.
-void SetCheckOption(const Option& option, const std::string& text) {
-    if (MatchKeyword("true", text.c_str())) return option.setFlag(1);
-    if (MatchKeyword("false", text.c_str())) return option.setFlag(0);
-    RefuseSetting(OptionName(option), "\"" + text + "\" is neither true nor false", KeptValue(option));
-}
-
-// The option named from token 2 on, or null; *valueWord gets the token that
-// follows the whole name.
-const Option* FindOption(i32 tokenCount, i32* valueWord) {
-    for (const Option& option : Options) {
-        if (!MatchKeyword(option.name, TokenBuffers[2])) continue;
-        *valueWord = 3;
-        if (option.secondWord) {
-            if (tokenCount <= 3 || !MatchKeyword(option.secondWord, TokenBuffers[3])) continue;
-            *valueWord = 4;
-        }
-        return &option;
+// A spin option takes a whole number in its range, a check option "true"
+// or "false"; anything else is refused, the option keeping its value.
+void SetValue(const Option& option, const char* valueText) {
+    const std::string text = TrimTrailingBlanks(valueText);
+    if (option.type == OptionType::Check) {
+        if (IsWholeText("true", text.c_str())) return option.set(1);
+        if (IsWholeText("false", text.c_str())) return option.set(0);
+        return RefuseSetting(option.name, "\"" + text + "\" is neither true nor false", KeptValue(option));
     }
-    return nullptr;
+    i64 value = 0;
+    const NumberReading reading = ReadNumber(text.c_str(), option.min, option.max, &value);
+    if (reading == NumberReading::Ok) return option.set(i32(value));
+    RefuseSetting(option.name, NumberRefusal(reading, text, option.min, option.max), KeptValue(option));
 }
 
-// The words after "name" up to "value" or the end: an unknown option's name
-// as the interface sent it.
-std::string NameAsSent(i32 tokenCount) {
+// The words after "name" up to "value" or the end: the option's name as the
+// interface sent it, and the token of "value" (tokenCount when none).
+std::string NameAsSent(i32 tokenCount, i32* valueWord) {
     std::string name;
-    for (i32 k = 2; k < tokenCount; k++) {
-        if (std::strlen(TokenBuffers[k]) == 5 && MatchKeyword("value", TokenBuffers[k])) break;
+    i32 k = 2;
+    for (; k < tokenCount && !IsWholeText("value", TokenBuffers[k]); k++)
         name += (name.empty() ? "" : " ") + std::string(TokenBuffers[k]);
-    }
-    return TrimTrailingBlanks(name.c_str());
+    *valueWord = k;
+    return name;
+}
+
+// The option of that whole name, in any case, or null: a name the engine
+// did not declare is no option, whatever it begins with.
+const Option* FindOption(const std::string& name) {
+    for (const Option& option : Options)
+        if (IsWholeText(option.name, name.c_str())) return &option;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -262,67 +241,88 @@ std::string NameAsSent(i32 tokenCount) {
 
 // The side to move's clock and increment are the engine's; of the other
 // side only the clock is kept.
-void ReadClock(Side side, i32 ms) {
+void ReadClock(Side side, i64 ms) {
     if (board.SideToMove == side) {
-        EngineTimeCs = ms / MsPerCs;
-        LevelTimeCs = ms / MsPerCs;
+        EngineTimeCs = i32(ms / MsPerCs);
+        LevelTimeCs = i32(ms / MsPerCs);
     } else {
-        OpponentTimeCs = ms / MsPerCs;
+        OpponentTimeCs = i32(ms / MsPerCs);
     }
 }
 
-void ReadIncrement(Side side, i32 ms) {
-    if (board.SideToMove == side) EngineIncrementCs = ms / MsPerCs;
+void ReadIncrement(Side side, i64 ms) {
+    if (board.SideToMove == side) EngineIncrementCs = i32(ms / MsPerCs);
 }
 
-// A FEN that cannot be set up: a UCI interface hears of it in an "info
-// string" line with the FEN as it sent it (up to the "moves" word); on the
-// console the reason is told.
+// The words of "go" that take a number, its range, and what it sets.
+struct GoNumber {
+    const char* word;
+    i64 min, max;
+    void (*set)(i64 value);
+};
+
+constexpr i64 MaxNodeLimit = i64(1) << 56;
+
+const GoNumber GoNumbers[] = {
+    {"wtime", INT32_MIN, INT32_MAX, [](i64 ms) { ReadClock(WHITE, ms); }},
+    {"btime", INT32_MIN, INT32_MAX, [](i64 ms) { ReadClock(BLACK, ms); }},
+    {"winc", 0, INT32_MAX, [](i64 ms) { ReadIncrement(WHITE, ms); }},
+    {"binc", 0, INT32_MAX, [](i64 ms) { ReadIncrement(BLACK, ms); }},
+    {"movestogo", 1, INT32_MAX, [](i64 moves) { MovesToGo = i32(moves); }},
+    {"depth", 1, NoDepthLimit, [](i64 plies) { DepthLimit = i32(plies); }},
+    {"nodes", 1, MaxNodeLimit, [](i64 nodes) { NodeLimit = u64(nodes); }},
+    // Under a centisecond is still a limit: one centisecond, not none.
+    {"movetime", 1, INT32_MAX, [](i64 ms) { MoveTimeCs = i32(std::max<i64>(ms / MsPerCs, 1)); }},
+    {"mate", 1, INT32_MAX, [](i64 moves) { MateLimit = i32(moves); }},
+};
+
+const GoNumber* FindGoNumber(const char* word) {
+    for (const GoNumber& number : GoNumbers)
+        if (IsWholeText(number.word, word)) return &number;
+    return nullptr;
+}
+
+// A word of "go" that cannot be taken is named, and left out.
+void RefuseGoWord(const std::string& why) {
+    RefuseCommand("bad parameters", InputLine, "go: " + why + "; ignored");
+}
+
+// No limit of any kind: no clock, no time per move, depth, nodes or mate,
+// no infinite or ponder search.
+bool NoLimitSet() {
+    return EngineTimeCs == NoClock && MoveTimeCs == 0 && DepthLimit >= NoDepthLimit && NodeLimit == 0 &&
+           MateLimit == 0 && !PonderSearch;
+}
+
+// A FEN that cannot be set up is refused with the FEN as the interface
+// sent it (up to the "moves" word); on the console the reason is told.
 void RefusePosition(const char* problem, i32 movesWord, i32 tokenCount) {
     PositionRefused = 1;
-    if (!UciMode) {
-        ReportIllegalPosition(problem);
-        return;
-    }
     const char* fen = RestOfLine(2);
     const char* end = movesWord < tokenCount ? RestOfLine(movesWord) : fen + std::strlen(fen);
-    while (end > fen && end[-1] == ' ') end--;
-    std::printf("info string Illegal position: %.*s\n", int(end - fen), fen);
-    std::fflush(stdout);
+    TellPositionRefused(problem, std::string(fen, end));
 }
 
 // The moves after "searchmoves", from token first on: the root keeps only
 // these.
 void ReadSearchMoves(i32 first, i32 tokenCount) {
     for (i32 k = first; k < tokenCount && SearchMovesCount < MaxSearchMoves; k++)
-        if (IsCoordinateMove(TokenBuffers[k]))
-            SearchMoves[SearchMovesCount++] = ParseMoveText(TokenBuffers[k]);
+        if (IsMoveWord(TokenBuffers[k])) SearchMoves[SearchMovesCount++] = ParseMoveText(TokenBuffers[k]);
+}
+
+// The words from token first up to token end, as sent.
+std::string WordsBetween(i32 first, i32 end) {
+    std::string words;
+    for (i32 k = first; k < end; k++) words += (words.empty() ? "" : " ") + std::string(TokenBuffers[k]);
+    return words;
 }
 
 }  // namespace
 
 void UciIdentify() {
-    std::printf("id name Korvalent 1.50\n");
+    std::printf("id name %s\n", EngineName);
     std::printf("id author Orvel Dunsk\n");
-    std::printf("option name Hash type spin min 0 max 1024 default 10\n");
-    std::printf("option name PawnHash type spin min 0 max 1024 default 7\n");
-    std::printf("option name NalimovPath type string default c:\\tablebases\\\n");
-    std::printf("option name OpeningsBook type string default .\\book.kvb\n");
-    std::printf("option name OwnBook type check default true\n");
-    std::printf("option name Ponder type check default true\n");
-    std::printf("option name NalimovCache type spin min 1 max 128 default 1\n");
-    std::printf("option name MultiPV type spin min 1 max 1024 default 1\n");
-    std::printf("option name Aggressivity type spin min 0 max 300 default %d\n", Aggressivity);
-    std::printf("option name Defensivity type spin min 0 max 300 default %d\n", Cowardice);
-    std::printf("option name Tropism type spin min 0 max 300 default %d\n", Tropism);
-    std::printf("option name Clear Hash type button\n");
-    // The current value as the default, like the personality options: a
-    // setting from Korvalent.ini shows in the interface's dialog.
-    std::printf("option name Move Overhead type spin default %d min %d max %d\n",
-                MoveOverheadMs, MinMoveOverheadMs, MaxMoveOverheadMs);
-#ifdef KORVALENT_TUNING
-    std::printf("option name TuneFile type string default <empty>\n");
-#endif
+    for (const Option& option : Options) PrintOptionLine(option);
     std::printf("uciok\n");
     std::fflush(stdout);
     UciMode = 1;
@@ -344,52 +344,65 @@ void PrintCommandNotice(const char* text) {
 }
 
 void UciSetOption(i32 tokenCount) {
-    if (tokenCount < 3 || !MatchKeyword("name", TokenBuffers[1]))
+    if (tokenCount < 3 || !IsWholeText("name", TokenBuffers[1]))
         return RefuseSetting("setoption", "no option named", "nothing changed");
     i32 valueWord = 0;
-    const Option* option = FindOption(tokenCount, &valueWord);
-    if (!option)
-        return RefuseSetting("setoption", "no option \"" + NameAsSent(tokenCount) + "\"", "nothing changed");
-    if (!option->needsValue) return option->apply(valueWord);
-    // The word "value" follows the whole name, its value that word.
-    if (tokenCount <= valueWord || !MatchKeyword("value", TokenBuffers[valueWord]))
-        return RefuseSetting(OptionName(*option), "no value given", KeptValue(*option));
-    const i32 valueToken = valueWord + 1;
-    const std::string text = ValueText(valueToken, tokenCount);
-    // A spin option given "value" and nothing after it has an empty value.
-    if (option->setNumber) return SetSpinOption(*option, text);
-    if (option->setFlag) return SetCheckOption(*option, text);
-    if (text.empty()) return RefuseSetting(OptionName(*option), "no value given", KeptValue(*option));
-    option->apply(valueToken);
+    const std::string name = NameAsSent(tokenCount, &valueWord);
+    const Option* option = FindOption(name);
+    if (!option) return RefuseSetting("setoption", "no option \"" + name + "\"", "nothing changed");
+    if (option->type == OptionType::Button) return option->apply("");
+    // The word "value" follows the whole name, the value that word.
+    if (valueWord >= tokenCount) return RefuseSetting(option->name, "no value given", KeptValue(*option));
+    const char* value = valueWord + 1 < tokenCount ? RestOfLine(valueWord + 1) : "";
+    if (option->type != OptionType::String) return SetValue(*option, value);
+    if (TrimTrailingBlanks(value).empty()) return RefuseSetting(option->name, "no value given", KeptValue(*option));
+    option->apply(value);
 }
 
 void UciPosition(i32 tokenCount) {
-    if (tokenCount < 2) return;
+    if (tokenCount < 2 || !*TokenBuffers[1]) {
+        RefuseCommand("missing parameter", InputLine, "position: no startpos or fen given; position kept");
+        return;
+    }
     LastBestMove = NoMove;
     // A "searchmoves" list never carries over to another position.
     SearchMovesCount = 0;
     // The "moves" word, or tokenCount when there is none.
     i32 movesWord = 2;
-    while (movesWord < tokenCount && !MatchKeyword("moves", TokenBuffers[movesWord])) movesWord++;
-    if (MatchKeyword("startpos", TokenBuffers[1])) {
+    while (movesWord < tokenCount && !IsWholeText("moves", TokenBuffers[movesWord])) movesWord++;
+    if (IsWholeText("startpos", TokenBuffers[1])) {
         NewGame();
-    } else if (MatchKeyword("fen", TokenBuffers[1])) {
-        // The word may be cut short ("position f ..."): the FEN is the text
-        // from the next token on. A refused position takes none of the
-        // moves after it, and no "go" searches until a position is set.
+        if (movesWord > 2) {
+            RefuseCommand("bad parameters", InputLine,
+                          "position: \"" + WordsBetween(2, movesWord) + "\" is not \"moves\"; not played");
+            return;
+        }
+    } else if (IsWholeText("fen", TokenBuffers[1])) {
+        // A refused position takes none of the moves after it, and no "go"
+        // searches until a position is set.
         if (const char* problem = SetFenPosition(RestOfLine(2))) {
             RefusePosition(problem, movesWord, tokenCount);
             return;
         }
         PositionRefused = 0;
         GameOverAnnounced = 0;
+    } else {
+        RefuseCommand("bad parameters", InputLine,
+                      std::string("position: \"") + TokenBuffers[1] + "\" is neither startpos nor fen; position kept");
+        return;
     }
-    if (tokenCount < 4) return;
-    i32 k = movesWord;
-    for (k++; k < tokenCount; k++) {
-        if (!IsCoordinateMove(TokenBuffers[k])) continue;
-        const Move move = ParseMoveText(TokenBuffers[k]);
-        if (IsLegalMove(move) && GameHistoryHasRoom()) MakeMove(move, 1);
+    // The moves up to the first that cannot be played: past it the engine
+    // would answer for the wrong side.
+    for (i32 k = movesWord + 1; k < tokenCount; k++) {
+        const char* word = TokenBuffers[k];
+        const Move move = IsMoveWord(word) ? ParseMoveText(word) : NoMove;
+        if (move != NoMove && IsLegalMove(move) && GameHistoryHasRoom()) {
+            MakeMove(move, 1);
+            continue;
+        }
+        RefuseCommand("illegal move", InputLine,
+                      std::string("position: illegal move \"") + word + "\"; it and the moves after it are not played");
+        return;
     }
 }
 
@@ -398,60 +411,55 @@ void ReadGoLimits(i32 tokenCount) {
     ForceMode = 0;
     PonderSearch = 0;
     SearchMovesCount = 0;
+    RequestDefaultControl(false);
     if (tokenCount < 2) return;
 
     // The limits of a UCI "go" hold for that search only.
-    MovesToGo = 0;
-    MoveTimeCs = 0;
-    EngineIncrementCs = 0;
-    NodeLimit = 0;
-    DepthLimit = NoDepthLimit;
-    EngineTimeCs = -1;
-    OpponentTimeCs = 0;
-    MateLimit = 0;
-
+    ResetSearchLimits();
+    bool refused = false;
     for (i32 k = 1; k < tokenCount; k++) {
         const char* word = TokenBuffers[k];
-        // The value of a keyword that takes one: the next token (0 when
-        // there is none).
-        auto value = [&]() { return ++k < tokenCount ? TokenValue(k) : 0; };
-        if (MatchKeyword("btime", word)) {
-            ReadClock(BLACK, value());
-        } else if (MatchKeyword("wtime", word)) {
-            ReadClock(WHITE, value());
-        } else if (MatchKeyword("binc", word)) {
-            ReadIncrement(BLACK, value());
-        } else if (MatchKeyword("winc", word)) {
-            ReadIncrement(WHITE, value());
-        } else if (MatchKeyword("movestogo", word)) {
-            MovesToGo = value();
-        } else if (MatchKeyword("depth", word)) {
-            DepthLimit = value();
-        } else if (MatchKeyword("nodes", word)) {
-            NodeLimit = u64(std::max(value(), 0));
-        } else if (MatchKeyword("movetime", word)) {
-            // Under a centisecond is still a limit: one centisecond, not none.
-            const i32 ms = value();
-            MoveTimeCs = ms > 0 ? std::max(ms / MsPerCs, 1) : ms / MsPerCs;
-        } else if (MatchKeyword("mate", word)) {
-            MateLimit = value();
-        } else if (MatchKeyword("infinite", word)) {
+        if (!*word) continue;
+        if (IsWholeText("infinite", word)) {
             EngineTimeCs = InfiniteClockCs;
-        } else if (MatchKeyword("searchmoves", word)) {
+        } else if (IsWholeText("ponder", word)) {
+            PonderSearch = 1;
+        } else if (IsWholeText("searchmoves", word)) {
             ReadSearchMoves(k + 1, tokenCount);
             break;
-        } else if (MatchKeyword("ponder", word)) {
-            PonderSearch = 1;
+        } else if (const GoNumber* number = FindGoNumber(word)) {
+            if (k + 1 >= tokenCount || !*TokenBuffers[k + 1]) {
+                RefuseGoWord(std::string(number->word) + " has no value");
+                refused = true;
+                continue;
+            }
+            const char* text = TokenBuffers[++k];
+            i64 value = 0;
+            const NumberReading reading = ReadNumber(text, number->min, number->max, &value);
+            if (reading == NumberReading::Ok) {
+                number->set(value);
+            } else {
+                RefuseGoWord(std::string(number->word) + " " +
+                             NumberRefusal(reading, text, number->min, number->max));
+                refused = true;
+            }
+        } else {
+            RefuseGoWord(std::string("\"") + word + "\" is no word of go");
+            refused = true;
         }
     }
+    // A search nobody bounded must still end: as when no time control is
+    // given, it is timed as under 40 moves in 5 minutes.
+    RequestDefaultControl(refused && NoLimitSet());
 }
 
 void UciPonderHit() {}
 
 void UciDebug(i32 tokenCount) {
-    if (tokenCount < 2) return;
-    if (MatchKeyword("on", TokenBuffers[1]))
+    if (tokenCount >= 2 && IsWholeText("on", TokenBuffers[1]))
         DebugMode = 1;
-    else if (MatchKeyword("off", TokenBuffers[1]))
+    else if (tokenCount >= 2 && IsWholeText("off", TokenBuffers[1]))
         DebugMode = 0;
+    else
+        RefuseCommand("bad parameters", InputLine, "debug: neither on nor off; debug mode kept");
 }

@@ -78,6 +78,11 @@ i32 FillInputBuffer() {
     if (count <= 0) {
         // A failed read is no byte count; the input is over either way.
         EndOfInput = true;
+        // A last line without its line feed is still a line: it ends here.
+        if (PendingLength > 0 && !PendingLineFeed() && !DroppingLine) {
+            AppendInput("\n", 1);
+            return 1;
+        }
         return 0;
     }
     AppendInput(chunk, count);
@@ -149,6 +154,12 @@ bool HoldInputLine(const char* line) {
 }
 
 i32 HeldLineCount() { return i32(HeldLines.size()); }
+
+std::string PeekHeldLine() {
+    if (HeldLines.empty()) return "";
+    const std::string& held = HeldLines.front();
+    return held.substr(0, held.size() - 1);
+}
 
 i32 ReadInputChar() {
     if (!HeldLines.empty()) {

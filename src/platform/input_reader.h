@@ -3,6 +3,8 @@
 // act on are held back and handed out again, in order, before newer input.
 #pragma once
 
+#include <string>
+
 #include "platform/int_types.h"
 
 // Lines are never cut: a GUI's "position startpos moves ..." of a long game
@@ -18,7 +20,8 @@ extern void (*PrintInputNotice)(const char* text);
 
 // 1: a line was copied into `line` (InputLineSize bytes); 0: polling and no
 // whole line is there yet; -1: end of input (blocking mode only). `line` is
-// emptied first in every case. Held lines come first.
+// emptied first in every case. Held lines come first. A last line without
+// its line feed is a line: the end of input ends it.
 i32 ReadInputLine(i32 blocking, char* line);
 
 // The polling read of the search: as ReadInputLine(0, line), but only lines
@@ -35,6 +38,9 @@ constexpr i32 MaxHeldBytes = 1 << 20;
 bool HoldInputLine(const char* line);
 // Lines held and not yet handed out (a line partly read counts).
 i32 HeldLineCount();
+// The oldest held line (what is left of it), without its line feed; ""
+// when none is held. It stays held.
+std::string PeekHeldLine();
 
 // Reads once more from standard input into the pending buffer: 0 at the end
 // of input (which then stays the end), else 1.

@@ -3,12 +3,12 @@
 i32 DepthLimit = NoDepthLimit;
 i32 MoveTimeCs = 0;
 i32 MateLimit = 0;
-i32 EngineTimeCs = -1;
+i32 EngineTimeCs = NoClock;
 i32 SearchesOutOfBook = 0;
 i32 OpponentTimeCs = 0;
 i32 EngineIncrementCs = 0;
 i32 MovesToGo = 0;
-i32 LevelTimeCs = 1000;
+i32 LevelTimeCs = 0;
 u64 NodeLimit = 0;
 i32 MultiPv = 1;
 i32 MoveOverheadMs = DefaultMoveOverheadMs;
@@ -27,3 +27,15 @@ i32 LaterRootMove = 0;
 i32 TuneC1 = 1, TuneC2 = 0, TuneC3 = 0;
 i32 TuneM1 = 81, TuneM2 = 323, TuneM3 = 484;
 i32 RootScore[MaxRootMoves];
+
+void ResetSearchLimits() {
+    NodeLimit = 0;
+    DepthLimit = NoDepthLimit;
+    MoveTimeCs = 0;
+    MateLimit = 0;
+    EngineTimeCs = NoClock;
+    OpponentTimeCs = 0;
+    MovesToGo = 0;
+    LevelTimeCs = 0;
+    EngineIncrementCs = 0;
+}

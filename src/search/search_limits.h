@@ -8,19 +8,28 @@
 // The depth limit that stands for none.
 constexpr i32 NoDepthLimit = 998;
 
+// The engine's clock when none is known.
+constexpr i32 NoClock = -1;
+
 extern i32 DepthLimit;    // plies; NoDepthLimit = none
 extern i32 MoveTimeCs;    // fixed time per move, 0 = none
 extern i32 MateLimit;     // "mate in N" limit, 0 = none
-extern i32 EngineTimeCs;  // engine's clock in centiseconds, -1 = not known
+extern i32 EngineTimeCs;  // engine's clock in centiseconds, NoClock = not known
 extern i32 SearchesOutOfBook;
 
 // The rest of the clock, as the protocols deliver it (centiseconds).
 extern i32 OpponentTimeCs;     // opponent's clock, 0 = none received
 extern i32 EngineIncrementCs;  // the engine's increment per move
 extern i32 MovesToGo;          // moves to the next control; 0 or less = the whole game
-extern i32 LevelTimeCs;        // base time of the control
+extern i32 LevelTimeCs;        // base time of the control, 0 = no control given
 extern u64 NodeLimit;          // stop after this many nodes, 0 = none
 extern i32 MultiPv;            // principal variations to report, 1 = best move only
+
+// Every limit above back to none: no node, depth, move-time or mate limit,
+// no clock of either side and no control. "new", "xboard" and a "go" that
+// brings limits of its own start from here, so that no limit outlives the
+// search or the game it was given for.
+void ResetSearchLimits();
 
 // Time a move costs that the engine's own clock never sees (the interface,
 // the pipes, the operating system), in milliseconds: the "Move Overhead"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/modes.h"
 #include "platform/platform.h"
 #include "tablebase/block_decoder.h"
 #include "tablebase/decode_error.h"
@@ -130,14 +131,16 @@ BlockFailure FillBlock(TableCacheBlock* block, FILE* file, const CompressedFileD
 }
 
 // The one line of a file that failed a read: from here on the scan that
-// registered it no longer reads it, so this comes once per file.
+// registered it no longer reads it, so this comes once per file. It comes
+// during a search: a UCI interface gets it as an "info string".
 void ReportBlockFailure(const char* name, u32 blockInExtent, BlockFailure failure) {
     const std::string path = ResolvePathTranslated(name);
+    const char* prefix = UciMode ? "info string " : "";
     if (failure == BlockFailure::CannotOpen)
-        std::printf("Tablebase file %s cannot be opened; it is no longer probed\n", path.c_str());
+        std::printf("%sTablebase file %s cannot be opened; it is no longer probed\n", prefix, path.c_str());
     else
-        std::printf("Tablebase file %s: block %u cannot be %s; the file is no longer probed\n", path.c_str(),
-                    blockInExtent, failure == BlockFailure::CannotRead ? "read" : "decoded");
+        std::printf("%sTablebase file %s: block %u cannot be %s; the file is no longer probed\n", prefix,
+                    path.c_str(), blockInExtent, failure == BlockFailure::CannotRead ? "read" : "decoded");
     std::fflush(stdout);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/modes.h"
 #include "platform/platform.h"
 #include "tablebase/block_cache.h"
 #include "tablebase/block_decoder.h"
@@ -50,12 +51,13 @@ void ComposeTableFileName(std::string& name, const char* directory, const Tableb
 }
 
 // One line for a file that exists under a table's name but cannot serve:
-// the scan goes on without it.
+// the scan goes on without it. A UCI interface, which may name the path
+// ("NalimovPath"), shows it as an "info string".
 #if defined(__GNUC__)
 __attribute__((format(printf, 2, 3)))
 #endif
 void ReportSkippedFile(const std::string& path, const char* format, ...) {
-    std::printf("Tablebase file %s skipped: ", path.c_str());
+    std::printf("%sTablebase file %s skipped: ", UciMode ? "info string " : "", path.c_str());
     va_list arguments;
     va_start(arguments, format);
     std::vprintf(format, arguments);

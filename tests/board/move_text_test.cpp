@@ -49,7 +49,8 @@ TEST_F(MoveText, ParsesAgainstTheCurrentBoard) {
         {"E1E2", MakeMoveWord(E1, E2, KING)},
         {"b7a8q", MakeMoveWord(B7, A8, PAWN, ROOK, QUEEN)},
         {"b7b8n", MakeMoveWord(B7, B8, PAWN, EMPTY, KNIGHT)},
-        {"b7b8Q", MakeMoveWord(B7, B8, PAWN)},
+        // The promotion letter in either case, as the move word test takes it.
+        {"b7b8Q", MakeMoveWord(B7, B8, PAWN, EMPTY, QUEEN)},
         {"e5d6", MakeMoveWord(E5, D6, PAWN)},
         {"e9e4", NoMove},
         {"i1e4", NoMove},

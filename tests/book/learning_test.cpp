@@ -821,13 +821,16 @@ TEST_F(LearningInPlay, XboardGameLeavesTheKeysAndLearns) {
         Execute("xboard");
         Execute("new");
         Execute("easy");
+        // The thinking line before each move shows the line of moves.
+        Execute("post");
         Execute("sd 8");
         InitScoreHistory();
         const u64 startKey = board.HashKey;
         std::string reply = "e2e4", firstPosition, lastMove;
         size_t longLines = 0;
         for (i32 engineMove = 1; engineMove <= 3; engineMove++) {
-            const std::string printed = Execute(reply);
+            // A line of its own, the first one too (thinking output is off).
+            const std::string printed = "\n" + Execute(reply);
             const size_t moveAt = printed.rfind("\nmove ");
             ASSERT_NE(moveAt, std::string::npos) << printed;
             const std::string engineText = WordsAfter(printed, "\nmove ").at(0);

@@ -60,7 +60,7 @@ const KeywordCase XboardLines[] = {
     {"e2e4", "move"},
     {"e7e8q", "move"},
     {"?", "?"},
-    {"ping 7", ""},
+    {"ping 7", "ping"},
     {"draw", ""},
     {"result 1-0 {White mates}", ""},
     {"edit", "edit"},

@@ -14,13 +14,7 @@ namespace {
 
 // The settings the console words below change, at known values.
 void ResetSettings() {
-    DepthLimit = 998;
-    MoveTimeCs = 0;
-    EngineTimeCs = -1;
-    OpponentTimeCs = 0;
-    LevelTimeCs = 1000;
-    MovesToGo = 0;
-    EngineIncrementCs = 0;
+    ResetSearchLimits();
     TuneC1 = 1, TuneC2 = 0, TuneC3 = 0;
     TuneM1 = 81, TuneM2 = 323, TuneM3 = 484;
     PostFlag = 0;
@@ -63,6 +57,12 @@ TEST(CommandLoop, SettingWordsReadTheirNumbersWithoutOverflow) {
         {"sd", [](Settings&) {}},
         {"sd 0", [](Settings&) {}},
         {"st 5", [](Settings& s) { s.moveTime = 500; }},
+        // Decimal seconds, as python-chess sends them; digits past the
+        // hundredths are dropped.
+        {"st 1.0", [](Settings& s) { s.moveTime = 100; }},
+        {"st 0.255", [](Settings& s) { s.moveTime = 25; }},
+        {"st 0.001", [](Settings&) {}},
+        {"st 1.", [](Settings&) {}},
         // "stop" is a word of its own, with nothing to stop here.
         {"stop", [](Settings&) {}},
         {"stop 5", [](Settings&) {}},

@@ -58,10 +58,11 @@ TEST(Console, PerftCountsAndArgumentChecks) {
     EXPECT_NE(out.find("total moves = 8902 time = "), std::string::npos) << out;
     EXPECT_NE(out.find("total moves = 2039 time = "), std::string::npos) << out;
     EXPECT_NE(out.find("total moves = 863 time = "), std::string::npos) << out;
+    // A depth out of 1..20 or no number, a missing one included, is refused.
     size_t refusals = 0;
-    for (size_t at = out.find("perft: depth"); at != std::string::npos; at = out.find("perft: depth", at + 1))
+    for (size_t at = out.find("perft: \""); at != std::string::npos; at = out.find("perft: \"", at + 1))
         refusals++;
-    EXPECT_EQ(refusals, 4u) << out;
+    EXPECT_EQ(refusals, 5u) << out;
 }
 
 TEST(Console, MovesTakeBacksAndTheBoard) {
@@ -78,6 +79,8 @@ TEST(Console, MovesTakeBacksAndTheBoard) {
         " . . . . . . . .\n"
         " P P P P . P P P\n"
         " R N B Q K B N R\n"
+        "remove: no move to take back\n"
+        "undo: no move to take back\n"
         "*R*N*B*Q*K*B*N*R\n"
         "*P*P*P*P*P*P*P*P\n"
         " . . . . . . . .\n"
@@ -93,7 +96,10 @@ TEST(Console, LoadFenRefusalKeepsThePosition) {
     const EngineRun run = RunEngine("loadfen 8/8/8/8/8/8/8/8 w - -\nloadfen\nload\nloadfen \nmvd\n");
     const std::string out = AfterStartup(run.output);
     EXPECT_EQ(out.rfind("Illegal position", 0), 0u) << out;
-    EXPECT_NE(out.find("\nIllegal position"), std::string::npos) << "loadfen with an empty text";
+    // No text, or blanks only, is no position: said once each.
+    EXPECT_NE(out.find("\nloadfen: no position given\nUnknown command: load\nloadfen: no position given\n"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("castling flags = 15\n"), std::string::npos) << out;
 }
 
@@ -138,9 +144,10 @@ TEST(Console, TakeBacksStopAtTheSetUpPosition) {
                                     "force\na8b8\nremove\nundo\nbrd\n");
     const std::string out = AfterStartup(run.output);
     EXPECT_EQ(out,
+              "undo: no move to take back\nremove: no move to take back\n"
               "-------------- Legal moves: ----------------\n\n"
               "Ka8a7 (0); Ka8b7 (0); Ka8b8 (0); \n" +
-                  std::string(DoubleStepBoard) + DoubleStepBoard);
+                  std::string(DoubleStepBoard) + "undo: no move to take back\n" + DoubleStepBoard);
     EXPECT_EQ(run.exitCode, 0);
 }
 

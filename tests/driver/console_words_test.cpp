@@ -73,6 +73,7 @@ TEST(ConsoleWords, HelpPagesVerbatimWithAPauseAtATerminalOnly) {
         "isready ................... Answers readyok\n"
         "otim <t> .................. Sets opponent's time in centiseconds to <t>\n"
         "pgneval ................... Writes evaluation terms of c:\\work\\source.pgn\n"
+        "ping <n> .................. Answers pong <n> once the commands before it are done\n"
         "ponderhit ................. UCI: the expected move was played\n"
         "position <p> .............. UCI: sets position <p> (startpos or fen, moves)\n"
         "protover <n> .............. Lists the engine's features for xboard\n"
@@ -217,10 +218,11 @@ TEST(ConsoleWords, TypedLinesRunOnlyWholeWordsAndKeepBadNumbers) {
         {"stop", ""},
         {"st abc", "st: \"abc\" is not a number; kept 5"},
         {"st", "st: \"\" is not a number; kept 5"},
-        {"st 0", "st: \"0\" is out of range 1 to 21474836; kept 5"},
-        {"st 2.5", "st: \"2.5\" is not a number; kept 5"},
+        {"st 0", "st: \"0\" is out of range 0.01 to 21474836.47; kept 5"},
+        {"st 2.5", ""},
+        {"st 2.5x", "st: \"2.5x\" is not a number; kept 2.5"},
         {"st 3", ""},
-        {"st -1", "st: \"-1\" is out of range 1 to 21474836; kept 3"},
+        {"st -1", "st: \"-1\" is out of range 0.01 to 21474836.47; kept 3"},
         {"sd abc", "sd: \"abc\" is not a number; kept 7"},
         {"sd 0", "sd: \"0\" is out of range 1 to 998; kept 7"},
         {"sd 6 7", "sd: \"6 7\" is not a number; kept 7"},
@@ -243,6 +245,9 @@ TEST(ConsoleWords, TypedLinesRunOnlyWholeWordsAndKeepBadNumbers) {
          "level: \"40 5 2 1\" is not <moves> <minutes>[:<seconds>] <increment>; kept 40 5 2"},
         {"level 0 2:30 5", ""},
         {"level", "level: \"\" is not <moves> <minutes>[:<seconds>] <increment>; kept 0 2:30 5"},
+        {"c1 40000", "c1: \"40000\" is out of range -32768 to 32767; kept 1"},
+        {"m3 x", "m3: \"x\" is not a number; kept 484"},
+        {"perft 21", "perft: \"21\" is out of range 1 to 20"},
     };
     // A game in force mode, white to move after 1. e4 e5, with limits set.
     std::string lines = "force\ne2e4\ne7e5\nst 5\nsd 7\ntime 30000\notim 29000\nlevel 40 5 2\n";
@@ -318,10 +323,11 @@ TEST(ConsoleWords, PonderingSwitchesAndProtocolWords) {
     EXPECT_EQ(run.exitCode, 0);
 }
 
-// The futility tuning words take any number and keep it within the range
-// the search's arithmetic holds: searches with each of the six at either
-// end of it, with the evaluation's values at the top of theirs, end
-// normally (the sanitizer build ends the program on an overflow).
+// The futility tuning words take a number within the range the search's
+// arithmetic holds (one beyond it is refused): searches with each of the
+// six at either end of it, with the evaluation's values at the top of
+// theirs, end normally (the sanitizer build ends the program on an
+// overflow).
 TEST(ConsoleWords, TuningWordsAtTheEndsOfTheirRange) {
     const std::string dir = MakeScratchDir();
     {
@@ -330,7 +336,7 @@ TEST(ConsoleWords, TuningWordsAtTheEndsOfTheirRange) {
     }
     std::string commands = "easy\n";
     int searches = 0;
-    for (const char* value : {"99999999", "2147483647", "-2147483648", "-99999999999"}) {
+    for (const char* value : {"32767", "-32768"}) {
         for (const char* word : {"c1", "c2", "c3", "m1", "m2", "m3"})
             commands += std::string(word) + " " + value + "\n";
         for (const char* fen : {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ -",

@@ -68,7 +68,7 @@ TEST_F(EditMode, ErrorsAreReportedAndReadingGoesOn) {
     struct Case { const char* input; const char* output; const char* fen; };
     const Case cases[] = {
         // A bad file letter is consumed; the next character is a new command.
-        {"#Ke1 Pz2 cke8 .", "Error\nError\n", "4k3/8/8/8/8/8/8/4K3 w - - "},
+        {"#Ke1 Pz2 cke8 .", "Error\n", "4k3/8/8/8/8/8/8/4K3 w - - "},
         {"#Ke1 Pe9 cke8 .", "Error\n", "4k3/8/8/8/8/8/8/4K3 w - - "},
         {"#Ke1 ? cke8 Pe2 .", "Error\n", "4k3/8/8/8/8/8/4p3/4K3 w - - "},
     };

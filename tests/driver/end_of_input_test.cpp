@@ -35,9 +35,10 @@ struct EndCase {
 };
 
 const EndCase EndCases[] = {
-    // Nothing at all, or a last line without its line feed, which is never run.
+    // Nothing at all; a last line without its line feed is a line all the
+    // same, ended by the end of input.
     {"", "bestmove", 0, ""},
-    {"uci\ngo depth 3", "bestmove", 0, "uciok"},
+    {"uci\ngo depth 3", "bestmove", 1, "uciok"},
     // Searches with a limit of their own finish and print their move.
     {"uci\ngo depth 6\n", "bestmove", 1, "info depth 6 "},
     {"go depth 6\n", "move ", 1, "6 "},

@@ -174,16 +174,20 @@ TEST_F(GameDriver, IllegalPositionIsRefused) {
         // Analysis refuses it too, and returns.
         UciMode = 0;
         testing::internal::CaptureStdout();
-        AnalyzeLoop();
+        AnalyzeLoop([] { return false; });
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Illegal position\n");
     }
 }
 
 TEST_F(GameDriver, ThinksMovesAndReportsInEachProtocol) {
-    // Console and xboard: the final line whatever post says, then the move.
+    // Console and xboard: with thinking output off ("nopost") the move
+    // alone; with it on the final line, then the move.
+    ASSERT_EQ(ParseFen("7k/8/6K1/8/8/8/8/R7 w - -"), 1);
+    DepthLimit = 6;
+    EXPECT_EQ(Think(), "move a1a8\n");
     ASSERT_EQ(ParseFen("6k1/5ppp/8/8/8/8/8/R5K1 w - -"), 1);
     const Move mate = M("a1a8");
-    DepthLimit = 6;
+    PostFlag = 1;
     std::string printed = Think();
     EXPECT_EQ(printed.substr(0, 8), "4 32766 ");
     EXPECT_NE(printed.find(" a1a8\nmove a1a8\n"), std::string::npos) << printed;
@@ -220,7 +224,7 @@ TEST_F(GameDriver, FixedTimePerMoveTakesTheTimedPathWithoutAClock) {
     EXPECT_EQ(TimeCheckInterval, 2000);
     // The depth limit holds in the timed path too.
     EXPECT_LE(IterationDepth, 4);
-    EXPECT_NE(printed.find("\nmove "), std::string::npos) << printed;
+    EXPECT_EQ(printed.rfind("move ", 0), 0u) << printed;
 
     // A clock: the timed path, with the check interval of the budget.
     MoveTimeCs = 0;
@@ -302,13 +306,15 @@ TEST_F(GameDriverConsole, SdAndGoPrintThinkingLinesAndTheMove) {
         std::string move;
         ASSERT_TRUE(engine.WaitFor("move ", 60000, &move)) << engine.Transcript();
         const std::vector<Thinking> lines = ThinkingLines(engine.lines);
-        ASSERT_FALSE(lines.empty());
-        // With post on, lines come during the search too; the last line
-        // comes after it whatever post says.
-        if (std::string(post) == "post")
-            EXPECT_GE(lines.size(), 2u);
-        else
-            EXPECT_EQ(lines.size(), 1u);
+        // With post on, lines come during the search and one after it;
+        // "nopost" asks for none at all.
+        if (std::string(post) == "nopost") {
+            EXPECT_TRUE(lines.empty()) << engine.Transcript();
+            engine.CloseInput();
+            EXPECT_EQ(engine.WaitExit(30000), 0);
+            continue;
+        }
+        ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines.back().depth, 12);
         EXPECT_EQ(lines.back().pv.substr(1, 4), move.substr(5, 4));
         ASSERT_EQ(ParseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), 1);

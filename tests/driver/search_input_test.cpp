@@ -13,6 +13,7 @@
 #include "board/legal_moves.h"
 #include "board/modes.h"
 #include "board/move_text.h"
+#include "driver/command_loop.h"
 #include "driver/new_game.h"
 #include "platform/input_reader.h"
 #include "search/root_search.h"
@@ -29,7 +30,7 @@ void ResetSearchState() {
     PonderingNow = PonderInterrupted = 0;
     UciMode = 0;
     PendingMove = NoMove;
-    NewGameRequested = UndoRequested = ExitRequested = 0;
+    NewGameRequested = 0;
     PonderSearch = SilentSearch = 0;
     AnalysisRunning = AwaitingStop = PonderStopped = 0;
     ExpectedReply = NoMove;
@@ -38,10 +39,7 @@ void ResetSearchState() {
     PostFlag = 1;
     PonderEnabled = 0;
     PonderingAllowed = 1;
-    EngineTimeCs = -1;
-    OpponentTimeCs = 0;
-    MoveTimeCs = 0;
-    NodeLimit = 0;
+    ResetSearchLimits();
     SearchDepthLimit = 8;
 }
 
@@ -79,7 +77,7 @@ std::string Poll(PipedStdin& input, const char* text) {
 struct PollResult {
     i32 abort, ponderingNow, ponderInterrupted, ponderSearch, ponderStopped;
     std::string pendingMove;
-    i32 newGame, undo, exit, force, post, ponderEnabled, engineTime, opponentTime;
+    i32 newGame, force, post, ponderEnabled, engineTime, opponentTime;
 };
 
 struct PollCase {
@@ -91,60 +89,66 @@ struct PollCase {
 };
 
 // The columns: abort, pondering, ponder interrupted, ponder search, ponder
-// stopped, pending move, new, undo, exit, force, post, ponder enabled,
-// engine clock, opponent clock.
+// stopped, pending move, new, force, post, ponder enabled, engine clock,
+// opponent clock.
 const PollCase PollCases[] = {
-    {"isready\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, "readyok\n"},
-    {"isready\nisready\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0},
+    {"isready\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "readyok\n"},
+    {"isready\nisready\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0},
      "readyok\nreadyok\n"},
-    {"stop\n", 0, 1, {1, 0, 0, 0, 1, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"stop\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"?\n", 1, 0, {1, 1, 1, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"ponderhit\n", 0, 1, {0, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"ponderhit\nisready\n", 0, 1, {0, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, "readyok\n"},
+    {"stop\n", 0, 1, {1, 0, 0, 0, 1, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"stop\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"?\n", 1, 0, {1, 1, 1, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"ponderhit\n", 0, 1, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"ponderhit\nisready\n", 0, 1, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "readyok\n"},
     // Outside analysis "undo" is the command loop's (see below).
-    {"undo\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"exit\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, 1, 0, -1, 0}, ""},
-    {"new\n", 1, 0, {1, 1, 1, 0, 0, "0000", 1, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"result 1-0 {White mates}\n", 1, 0, {1, 1, 1, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"nopost\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 0, 0, -1, 0}, ""},
-    {"post\n", 1, 0, {1, 1, 1, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"force\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 1, 1, 0, -1, 0}, ""},
-    {"hard\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 1, -1, 0}, ""},
-    {"easy\n", 1, 0, {1, 1, 1, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
+    {"undo\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    // "exit" ends analysis only: the search for a move goes on.
+    {"exit\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"new\n", 1, 0, {1, 1, 1, 0, 0, "0000", 1, 0, 1, 0, -1, 0}, ""},
+    // "result" is xboard's (Xboard.ForceOrResultEndsTheSearchWithoutAMove):
+    // at the console it is no command, answered while the search goes on.
+    {"result 1-0 {White mates}\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0},
+     "Unknown command: result 1-0 {White mates}\n"},
+    // Thinking output on or off: the search goes on, pondering too.
+    {"nopost\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 0, 0, -1, 0}, ""},
+    {"post\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"force\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 1, 1, 0, -1, 0}, ""},
+    {"hard\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 1, -1, 0}, ""},
+    {"easy\n", 1, 0, {1, 1, 1, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
     // A new clock during the engine's own search makes it move; while
     // pondering it is only noted.
-    {"time 3000\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, 3000, 0}, ""},
-    {"time 3000\notim 2500\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, 3000, 2500}, ""},
-    {"otim 2500\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 2500}, ""},
+    {"time 3000\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, 3000, 0}, ""},
+    {"time 3000\notim 2500\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, 3000, 2500}, ""},
+    {"otim 2500\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 2500}, ""},
     // Words without their number, or with another text, change nothing and
     // say so.
-    {"time\notim \n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0},
-     "time: \"\" is not a number; kept -1\notim: \"\" is not a number; kept 0\n"},
-    {"time abc\notim 5x\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0},
-     "time: \"abc\" is not a number; kept -1\notim: \"5x\" is not a number; kept 0\n"},
-    // Words are whole words, in any case: a longer word is no command of
-    // the search; it is held for the command loop, which ends the search.
-    {"Stop\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"EXIT\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, 1, 0, -1, 0}, ""},
-    {"exits\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"newer\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"forced\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"postx\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"isreadyx\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"?x\n", 1, 0, {1, 1, 1, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
+    {"time\notim \n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0},
+     "time: \"\" is not a number; kept none\notim: \"\" is not a number; kept 0\n"},
+    {"time abc\notim 5x\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0},
+     "time: \"abc\" is not a number; kept none\notim: \"5x\" is not a number; kept 0\n"},
+    // Words are whole words, in any case: a longer word is no command; it
+    // is answered at once, and the search goes on.
+    {"Stop\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"EXIT\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"exits\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: exits\n"},
+    {"newer\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: newer\n"},
+    {"forced\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: forced\n"},
+    {"postx\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: postx\n"},
+    {"isreadyx\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: isreadyx\n"},
+    {"?x\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: ?x\n"},
+    {"e2e4x\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: e2e4x\n"},
     // A move while searching for the engine's own move: it plays now.
-    {"e2e4\n", 0, 0, {1, 0, 0, 0, 0, "e2e4", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
+    {"e2e4\n", 0, 0, {1, 0, 0, 0, 0, "e2e4", 0, 0, 1, 0, -1, 0}, ""},
     // The expected reply: a ponder hit, the search goes on as the real one.
-    {"e2e4\n", 1, 0, {0, 0, 0, 0, 0, "e2e4", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
+    {"e2e4\n", 1, 0, {0, 0, 0, 0, 0, "e2e4", 0, 0, 1, 0, -1, 0}, ""},
     // Another reply ends the ponder search; the driver plays it.
-    {"g1f3\n", 1, 0, {1, 1, 1, 0, 0, "g1f3", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {"e2e5\n", 1, 0, {1, 1, 1, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, "Illegal move: e2e5\n"},
+    {"g1f3\n", 1, 0, {1, 1, 1, 0, 0, "g1f3", 0, 0, 1, 0, -1, 0}, ""},
+    {"e2e5\n", 1, 0, {1, 1, 1, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Illegal move: e2e5\n"},
     // Upper-case letters are a move too; other lines are held (see below).
-    {"G1F3\n", 1, 0, {1, 1, 1, 0, 0, "g1f3", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
+    {"G1F3\n", 1, 0, {1, 1, 1, 0, 0, "g1f3", 0, 0, 1, 0, -1, 0}, ""},
     {"xyz\nposition startpos\ngo depth 3\n", 0, 0,
-     {1, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, ""},
-    {".\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 0, 0, 1, 0, -1, 0}, "stat01: "},
+     {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: xyz\n"},
+    {".\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "stat01: "},
 };
 
 TEST_F(SearchInput, EachLineSetsItsFlags) {
@@ -164,8 +168,6 @@ TEST_F(SearchInput, EachLineSetsItsFlags) {
         EXPECT_EQ(PonderStopped, e.ponderStopped) << line;
         EXPECT_STREQ(MoveToText(PendingMove), e.pendingMove.c_str()) << line;
         EXPECT_EQ(NewGameRequested, e.newGame) << line;
-        EXPECT_EQ(UndoRequested, e.undo) << line;
-        EXPECT_EQ(ExitRequested, e.exit) << line;
         EXPECT_EQ(ForceMode, e.force) << line;
         EXPECT_EQ(PostFlag, e.post) << line;
         EXPECT_EQ(PonderEnabled, e.ponderEnabled) << line;
@@ -183,21 +185,26 @@ TEST_F(SearchInput, OtherLinesAreHeldForTheCommandLoop) {
         const char* input;
         i32 uci, analysis, pondering;
         const char* held;  // the held lines, each with its line feed
-        i32 abort, ponderInterrupted, undo;
+        i32 abort, ponderInterrupted;
         const char* unread;  // the first line still waiting on the input
     };
     const HoldCase cases[] = {
+        // A line no command takes is answered, not held (UCI: in silence).
         {"xyz\nposition startpos\nisready\ngo depth 3\n", 1, 0, 0,
-         "xyz\nposition startpos\ngo depth 3\n", 0, 0, 0, ""},
-        {"xyz\nposition startpos\nisready\ngo depth 3\n", 0, 0, 0, "xyz\n", 1, 0, 0,
-         "position startpos"},
-        {"remove\nforce\n", 0, 0, 1, "remove\n", 1, 1, 0, "force"},
-        {"edit\n#\nKe1\n", 0, 0, 1, "edit\n", 1, 1, 0, "#"},
-        {"undo\n", 0, 0, 1, "undo\n", 1, 1, 0, ""},
-        {"undo\n", 1, 0, 0, "undo\n", 0, 0, 0, ""},
-        // Analysis takes the move back itself.
-        {"undo\nbrd\n", 0, 1, 0, "", 1, 0, 1, "brd"},
-        {"brd\nundo\n", 0, 1, 0, "brd\n", 1, 0, 0, "undo"},
+         "position startpos\ngo depth 3\n", 0, 0, ""},
+        {"xyz\nposition startpos\nisready\ngo depth 3\n", 0, 0, 0, "position startpos\n", 1, 0,
+         "isready"},
+        {"remove\nforce\n", 0, 0, 1, "remove\n", 1, 1, "force"},
+        {"edit\n#\nKe1\n", 0, 0, 1, "edit\n", 1, 1, "#"},
+        {"undo\n", 0, 0, 1, "undo\n", 1, 1, ""},
+        {"undo\n", 1, 0, 0, "undo\n", 0, 0, ""},
+        // In analysis a line that changes the position ends the search and
+        // is held for the analysis to run; one it answers is answered.
+        {"undo\nbrd\n", 0, 1, 0, "undo\n", 1, 0, "brd"},
+        {"brd\nundo\n", 0, 1, 0, "brd\n", 1, 0, "undo"},
+        {"setboard 8/8/8/8/8/8/8/K6k w - -\n.\n", 0, 1, 0, "setboard 8/8/8/8/8/8/8/K6k w - -\n", 1, 0,
+         "."},
+        {"post\nhard\nforce\nexit\n", 0, 1, 0, "exit\n", 1, 0, ""},
     };
     for (const HoldCase& test : cases) {
         SetUp();
@@ -210,7 +217,6 @@ TEST_F(SearchInput, OtherLinesAreHeldForTheCommandLoop) {
         EXPECT_EQ(board.SearchAbort, test.abort) << name;
         EXPECT_EQ(PonderInterrupted, test.ponderInterrupted) << name;
         EXPECT_EQ(PendingMove, NoMove) << name;
-        EXPECT_EQ(UndoRequested, test.undo) << name;
         std::string held;
         char line[InputLineSize];
         for (i32 count = HeldLineCount(); count > 0; count--) {
@@ -267,25 +273,25 @@ struct EndCase {
     i32 depthLimit, engineTime, moveTime;
     u64 nodeLimit;
     i32 ponderingNow, ponderSearch, awaitingStop, analysis;
-    i32 abort, exitRequested;
+    i32 abort;
 };
 
 const EndCase EndCases[] = {
     // A limit of its own: the search finishes and prints its move.
-    {"depth 6", 6, -1, 0, 0, 0, 0, 0, 0, 0, 0},
-    {"depth 98", 98, -1, 0, 0, 0, 0, 0, 0, 0, 0},
-    {"nodes", 998, -1, 0, 5000, 0, 0, 0, 0, 0, 0},
-    {"clock", TimedSearchDepth, 6000, 0, 0, 0, 0, 0, 0, 0, 0},
-    {"movetime", TimedSearchDepth, InfiniteClockCs, 100, 0, 0, 0, 0, 0, 0, 0},
+    {"depth 6", 6, -1, 0, 0, 0, 0, 0, 0, 0},
+    {"depth 98", 98, -1, 0, 0, 0, 0, 0, 0, 0},
+    {"nodes", 998, -1, 0, 5000, 0, 0, 0, 0, 0},
+    {"clock", TimedSearchDepth, 6000, 0, 0, 0, 0, 0, 0, 0},
+    {"movetime", TimedSearchDepth, InfiniteClockCs, 100, 0, 0, 0, 0, 0, 0},
     // Only input can end these: the end of input is "stop".
-    {"untimed", 998, -1, 0, 0, 0, 0, 0, 0, 1, 0},
-    {"depth 99", 99, -1, 0, 0, 0, 0, 0, 0, 1, 0},
-    {"infinite", TimedSearchDepth, InfiniteClockCs, 0, 0, 0, 0, 0, 0, 1, 0},
-    {"go ponder", TimedSearchDepth, 6000, 0, 0, 0, 1, 0, 0, 1, 0},
-    {"xboard pondering", TimedSearchDepth, 6000, 0, 0, 1, 0, 0, 0, 1, 0},
-    {"held", 6, -1, 0, 0, 0, 0, 1, 0, 1, 0},
-    // In analysis it is "exit".
-    {"analysis", 100, -1, 0, 0, 0, 0, 0, 1, 1, 1},
+    {"untimed", 998, -1, 0, 0, 0, 0, 0, 0, 1},
+    {"depth 99", 99, -1, 0, 0, 0, 0, 0, 0, 1},
+    {"infinite", TimedSearchDepth, InfiniteClockCs, 0, 0, 0, 0, 0, 0, 1},
+    {"go ponder", TimedSearchDepth, 6000, 0, 0, 0, 1, 0, 0, 1},
+    {"xboard pondering", TimedSearchDepth, 6000, 0, 0, 1, 0, 0, 0, 1},
+    {"held", 6, -1, 0, 0, 0, 0, 1, 0, 1},
+    // In analysis it ends the analysis.
+    {"analysis", 100, -1, 0, 0, 0, 0, 0, 1, 1},
 };
 
 TEST_F(SearchInput, EndOfInputStopsOnlyASearchThatWaitsForInput) {
@@ -307,7 +313,6 @@ TEST_F(SearchInput, EndOfInputStopsOnlyASearchThatWaitsForInput) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n") << test.name;
         EXPECT_TRUE(InputEnded()) << test.name;
         EXPECT_EQ(board.SearchAbort, test.abort) << test.name;
-        EXPECT_EQ(ExitRequested, test.exitRequested) << test.name;
         if (test.abort) {
             EXPECT_EQ(PonderSearch, 0) << test.name;
             EXPECT_EQ(AwaitingStop, 0) << test.name;

@@ -116,7 +116,7 @@ TEST(Uci, IdentityAndOptionsVerbatim) {
         "option name Defensivity type spin min 0 max 300 default 100",
         "option name Tropism type spin min 0 max 300 default 100",
         "option name Clear Hash type button",
-        "option name Move Overhead type spin default 100 min 0 max 5000",
+        "option name Move Overhead type spin min 0 max 5000 default 100",
         "uciok",
     };
 #ifdef KORVALENT_TUNING
@@ -129,8 +129,11 @@ TEST(Uci, IdentityAndOptionsVerbatim) {
                                        engine.lines.begin() + uciok + 1);
     EXPECT_EQ(got, expected);
 
-    // The personality options, clamped to their range, show as the new defaults.
+    // The personality options show as the new defaults; a value out of
+    // their range is refused.
     engine.Send("setoption name Aggressivity value 150");
+    engine.Send("setoption name Defensivity value 300");
+    engine.Send("setoption name Tropism value 0");
     engine.Send("setoption name Defensivity value 400");
     engine.Send("setoption name Tropism value -20");
     // Without "name" or "value" and a value nothing is set.
@@ -167,8 +170,10 @@ TEST(Uci, PositionCommands) {
     const std::string afterTwo = BoardAfter(engine, "position startpos moves e2e4 e7e5");
     EXPECT_EQ(afterTwo, BoardAfter(engine, "position fen rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/"
                                            "RNBQKBNR w KQkq e6 0 2"));
-    // An illegal move in the middle is skipped and the rest still played.
-    EXPECT_EQ(BoardAfter(engine, "position startpos moves e2e4 e2e5 e7e5"), afterTwo);
+    // The moves stop at one that is not legal: the engine stays in step
+    // with the side the GUI has to move.
+    EXPECT_EQ(BoardAfter(engine, "position startpos moves e2e4 e2e5 e7e5"),
+              BoardAfter(engine, "position startpos moves e2e4"));
     EXPECT_NE(afterTwo, BoardAfter(engine, "position startpos"));
 
     // A GUI's FEN with the en-passant square and both counters, then the
@@ -180,10 +185,11 @@ TEST(Uci, PositionCommands) {
                                           "RNBQKBNR b KQkq - 0 3"));
     // A refused FEN takes none of its moves; a bare "fen" is no FEN.
     EXPECT_EQ(BoardAfter(engine, "position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e7e6"), capture);
-    // The word may be cut short; the FEN starts after the word as written.
+    // The words are whole words: one cut short is refused, the position
+    // kept.
     EXPECT_EQ(BoardAfter(engine, "position f rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w "
                                  "KQkq e6 0 2"),
-              afterTwo);
+              capture);
     EXPECT_EQ(BoardAfter(engine, "position fe rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w "
                                  "KQkq f6 0 3 moves e5f6"),
               capture);
@@ -924,13 +930,13 @@ void ExpectAnswers(UciEngine& engine, int start, const std::vector<std::pair<std
 }
 
 // A spin option given a value that is no whole number keeps its value and
-// says so; a signed number, or one with white space after it, is still
-// taken, and clamped to the range.
+// says so; a signed number, or one with white space around it, is still
+// taken.
 TEST(Uci, SpinValueThatIsNoNumberIsRefusedAndKept) {
     UciEngine engine;
     for (const char* line : {"setoption name Hash value 1", "setoption name MultiPV value 3",
                              "setoption name Aggressivity value +150", "setoption name Defensivity value 50",
-                             "setoption name Tropism value 400", "setoption name Move Overhead value 300\t"})
+                             "setoption name Tropism value 300", "setoption name Move Overhead value 300\t"})
         engine.Send(line);
     engine.Sync();
     const int start = int(engine.lines.size());
@@ -947,9 +953,9 @@ TEST(Uci, SpinValueThatIsNoNumberIsRefusedAndKept) {
         {"setoption name Tropism value x", "info string Tropism: \"x\" is not a number; kept 300"},
         {"setoption name Move Overhead value 1e3",
          "info string Move Overhead: \"1e3\" is not a number; kept 300"},
-        // A number followed by more, or after a tab: none of it is taken.
+        // A number followed by more: none of it is taken.
         {"setoption name Aggressivity value 5 6", "info string Aggressivity: \"5 6\" is not a number; kept 150"},
-        {"setoption name Tropism value \t7", "info string Tropism: \"\t7\" is not a number; kept 300"},
+        {"setoption name Tropism value \t7x", "info string Tropism: \"\t7x\" is not a number; kept 300"},
         // A NUL byte comes in as a blank: the number is cut in two.
         {std::string("setoption name MultiPV value 1") + '\0' + "2",
          "info string MultiPV: \"1 2\" is not a number; kept 3"},
@@ -964,7 +970,7 @@ TEST(Uci, SpinValueThatIsNoNumberIsRefusedAndKept) {
     for (const char* option : {"option name Aggressivity type spin min 0 max 300 default 150",
                                "option name Defensivity type spin min 0 max 300 default 50",
                                "option name Tropism type spin min 0 max 300 default 300",
-                               "option name Move Overhead type spin default 300 min 0 max 5000"})
+                               "option name Move Overhead type spin min 0 max 5000 default 300"})
         EXPECT_GE(engine.Find(option, start), start) << option;
     engine.Send("position startpos");
     engine.Send("go depth 9");
@@ -1098,17 +1104,17 @@ void ExpectOverheadOfFiveSeconds(UciEngine& engine) {
 }
 
 std::string MoveOverheadLine(int ms) {
-    return "option name Move Overhead type spin default " + std::to_string(ms) +
-           " min 0 max 5000";
+    return "option name Move Overhead type spin min 0 max 5000 default " + std::to_string(ms);
 }
 
-TEST(Uci, MoveOverheadIsClampedAndChangesTheBudget) {
+TEST(Uci, MoveOverheadKeepsItsRangeAndChangesTheBudget) {
     UciEngine engine;
-    // The option shows its value as its default; out of range it is clamped.
+    // The option shows its value as its default; out of range it is refused.
     const std::pair<const char*, int> settings[] = {
         {"setoption name Move Overhead value 100", 100},
-        {"setoption name move overhead value 6000", 5000},
-        {"setoption name Move Overhead value -5", 0},
+        {"setoption name move overhead value 6000", 100},
+        {"setoption name Move Overhead value -5", 100},
+        {"setoption name Move Overhead value 0", 0},
         // Without the second word or the value nothing is set.
         {"setoption name Move value 100", 0},
         {"setoption name Move Overhead 100", 0},

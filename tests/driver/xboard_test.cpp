@@ -66,12 +66,14 @@ TEST(Xboard, SetboardAndUnknownCommandsAreAnswered) {
     const std::string setboard = std::string("setboard ") + MateInOne;
     const Case cases[] = {
         {setboard.c_str(), ""},
-        {"setboard 8/8/8 w - -", "tellusererror Illegal position\n"},
-        {"setboard 7k/8/6K1/8/8/8/8/R6K w - - 0 1", "tellusererror Illegal position\n"},
-        {"setboard 7k/8/6K1/8/8/8/8/R7 x - - 0 1", "tellusererror Illegal position\n"},
+        {"setboard 8/8/8 w - -", "tellusererror Illegal position: 8/8/8 w - -\n"},
+        {"setboard 7k/8/6K1/8/8/8/8/R6K w - - 0 1",
+         "tellusererror Illegal position: 7k/8/6K1/8/8/8/8/R6K w - - 0 1\n"},
+        {"setboard 7k/8/6K1/8/8/8/8/R7 x - - 0 1",
+         "tellusererror Illegal position: 7k/8/6K1/8/8/8/8/R7 x - - 0 1\n"},
         {"setboard", "tellusererror Illegal position\n"},
         {"foo", "Error (unknown command): foo\n"},
-        {"ping 7", "Error (unknown command): ping 7\n"},
+        {"ping 7", "pong 7\n"},
         {"variant suicide", "Error (unknown command): variant suicide\n"},
         {"playother", "Error (unknown command): playother\n"},
         {"Qh5", "Error (unknown command): Qh5\n"},
@@ -120,6 +122,89 @@ TEST(Xboard, SetboardAndUnknownCommandsAreAnswered) {
     ASSERT_TRUE(engine.WaitFor("1-0 {White mates}", ReplyMs)) << engine.Transcript();
     engine.Send("quit");
     EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+}
+
+// What two desktop GUIs send, line for line. pychess stops its hint-mode
+// analyser with "exit" and a setboard of an empty board, and hides the
+// refusal only when it names that board; a refused edited position is
+// named the same way.
+TEST(Xboard, ARefusedPositionNamesItsFen) {
+    struct Case {
+        const char* lines;
+        const char* refusal;  // the one tellusererror line expected
+    };
+    const Case cases[] = {
+        {"xboard\nprotover 2\naccepted myname\naccepted setboard\naccepted done\nnew\npost\n"
+         "analyze\nforce\n"
+         "setboard rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1\npost\nanalyze\nexit\n"
+         "setboard 8/8/8/8/8/8/8/8 w - - 0 1",
+         "tellusererror Illegal position: 8/8/8/8/8/8/8/8 w - - 0 1"},
+        {"xboard\nprotover 2\nnew\nforce\nsetboard 7k/8/6K1/8/8/8/8/R6K b - - 0 1  ",
+         "tellusererror Illegal position: 7k/8/6K1/8/8/8/8/R6K b - - 0 1"},
+        {"xboard\nprotover 2\nnew\nforce\nedit\n#\n.",
+         "tellusererror Illegal position: 8/8/8/8/8/8/8/8 w - -"},
+        {"xboard\nnew\nforce\na2a3\nedit\n#\nKe1\nRa1\nRh1\nKe2\nc\nKe8\n.",
+         "tellusererror Illegal position: 4k3/8/8/8/8/8/4K3/R3K2R b KQ -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        EnginePipe engine;
+        engine.Send(c.lines);
+        std::string refusal;
+        ASSERT_TRUE(engine.WaitFor("tellusererror", ReplyMs, &refusal)) << engine.Transcript();
+        EXPECT_EQ(refusal, c.refusal);
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+        EXPECT_EQ(engine.Count("tellusererror"), 1) << engine.Transcript();
+    }
+}
+
+// gnome-chess gives no time control over xboard: "xboard", "random", the
+// option lines of its engines.conf entry, "force", the player's move, "go",
+// and it gives up after 30 s without a move. The engine moves under
+// xboard's default control, 40 moves in 5 minutes, said once in a comment
+// line; a limit given since "xboard" or "new" takes its place.
+TEST(Xboard, AMoveComesWithoutAnyTimeControl) {
+    struct Case {
+        const char* lines;
+        bool defaultControl;  // the comment line comes before the first move
+        bool secondMove;      // the game goes on for another move
+    };
+    const Case cases[] = {
+        {"xboard\nrandom\nhard\nforce\nh2h4\ngo", true, true},
+        {"xboard\nrandom\neasy\nforce\nh2h4\ngo", true, false},
+        {"xboard\nsd 3\nforce\nh2h4\ngo", false, true},
+        {"xboard\nst 1\nnew\nforce\nh2h4\ngo", true, false},
+        {"xboard\nnew\nlevel 40 1 0\ntime 6000\nforce\nh2h4\ngo", false, false},
+    };
+    const std::string comment = "# no level, time, st or sd given: playing 40 moves in 5 minutes";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        EnginePipe engine;
+        engine.Send(c.lines);
+        // The default control's moves take 10 s at most; the wait only
+        // bounds a failure.
+        std::string first;
+        ASSERT_TRUE(engine.WaitFor("move ", SearchMs, &first)) << engine.Transcript();
+        EXPECT_TRUE(std::regex_match(first, MoveLine)) << first;
+        const int commentLine = engine.Find(comment);
+        if (c.defaultControl) {
+            EXPECT_GE(commentLine, 0) << engine.Transcript();
+            EXPECT_LT(commentLine, engine.Find("move ")) << engine.Transcript();
+        } else {
+            EXPECT_EQ(commentLine, -1) << engine.Transcript();
+        }
+        // The next move is timed the same way, without another word.
+        if (c.secondMove) {
+            engine.Send("force");
+            engine.Send("d2d4");
+            engine.Send("go");
+            ASSERT_TRUE(engine.WaitFor("move ", SearchMs)) << engine.Transcript();
+        }
+        EXPECT_EQ(engine.Count("# "), c.defaultControl ? 1 : 0) << engine.Transcript();
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+    }
 }
 
 TEST(Xboard, MovesClocksForceGoAndTakeBacks) {
@@ -177,7 +262,9 @@ TEST(Xboard, AClockMakesGoATimedSearch) {
     EXPECT_NE(engine.Move(), "") << engine.Transcript();
 }
 
-TEST(Xboard, NopostSilencesTheSearchButNotItsLastLine) {
+// "nopost" asks for no thinking output: none during the search, none
+// after it.
+TEST(Xboard, NopostSilencesEveryThinkingLine) {
     XboardEngine engine;
     engine.Send("nopost");
     engine.Send("sd 7");
@@ -185,7 +272,7 @@ TEST(Xboard, NopostSilencesTheSearchButNotItsLastLine) {
     ASSERT_NE(engine.Move(), "");
     int thinking = 0;
     for (const std::string& line : engine.lines) thinking += std::regex_match(line, ThinkingLine);
-    EXPECT_EQ(thinking, 1) << engine.Transcript();
+    EXPECT_EQ(thinking, 0) << engine.Transcript();
 }
 
 // A single legal move is played at once, its last thinking line carrying
@@ -593,9 +680,10 @@ TEST(Xboard, AnalysisThatEndsByItselfShowsItsLineAndStatus) {
 }
 
 // After an analysis has ended by itself, a line is a command only on its
-// whole word ("newx" is no "new", ".x" no "."): it is answered as unknown,
-// and the line after it (setboard) goes to the command loop as during the
-// search: no analysis is started again in a position nobody asked for.
+// whole word ("newx" is no "new", ".x" no "."): it is answered as unknown
+// and starts no search. The setboard after it sets the position analysed:
+// the analysis goes on there (it mates with a1a8), and no search of the
+// position before comes again.
 TEST(Xboard, LinesAfterAFinishedAnalysisAreWholeWords) {
     const std::string setBoard = "setboard 7k/8/6K1/8/8/8/8/R7 w - - 0 1";
     const std::regex mateLine(R"(^\d+ 32766 \d+ \d+ d1d8$)");
@@ -611,9 +699,14 @@ TEST(Xboard, LinesAfterAFinishedAnalysisAreWholeWords) {
         engine.Send(typo);
         EXPECT_TRUE(engine.WaitFor("Error (unknown command): " + typo, ReplyMs)) << engine.Transcript();
         engine.Send(setBoard);
+        const std::regex newMate(R"(^\d+ 32766 \d+ \d+ a1a8$)");
+        bool newMated = false;
+        while (!newMated && engine.WaitFor("", ReplyMs, &line)) newMated = std::regex_match(line, newMate);
+        EXPECT_TRUE(newMated) << engine.Transcript();
+        engine.Send("exit");
         EXPECT_EQ(engine.Board(), BoardOf(setBoard)) << engine.Transcript();
         for (int i = afterMate; i < int(engine.lines.size()); i++)
-            EXPECT_FALSE(std::regex_match(engine.lines[i], ThinkingLine)) << engine.lines[i];
+            EXPECT_FALSE(std::regex_match(engine.lines[i], mateLine)) << engine.lines[i];
         engine.Send("quit");
         EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
     }

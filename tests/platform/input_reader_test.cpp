@@ -50,11 +50,14 @@ TEST_F(InputReader, PollingAnEmptyPipeReturnsAtOnce) {
     EXPECT_STREQ(line, "stop");
 }
 
-TEST_F(InputReader, EndOfInputIsStickyAndDropsAPartialLine) {
+// A last line without its line feed is a line: the end of input ends it.
+TEST_F(InputReader, EndOfInputIsStickyAndEndsAPartialLine) {
     Send("quit\ngo");
     input.CloseWriteEnd();
     EXPECT_EQ(ReadInputLine(1, line), 1);
     EXPECT_STREQ(line, "quit");
+    EXPECT_EQ(ReadInputLine(1, line), 1);
+    EXPECT_STREQ(line, "go");
     EXPECT_EQ(ReadInputLine(1, line), -1);
     EXPECT_STREQ(line, "");
     EXPECT_EQ(ReadInputLine(1, line), -1);

@@ -12,12 +12,7 @@ void ResetGameDriverState() {
     PostFlag = 0;
     ForceMode = 0;
     MultiPv = 1;
-    MateLimit = 0;
-    DepthLimit = 998;
-    MoveTimeCs = 0;
-    EngineTimeCs = -1;
-    OpponentTimeCs = 0;
-    NodeLimit = 0;
+    ResetSearchLimits();
     SearchMovesCount = 0;
     PonderingNow = 0;
     PonderSearch = 0;

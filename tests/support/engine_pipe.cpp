@@ -106,8 +106,9 @@ EnginePipe::~EnginePipe() {
     if (fromEngine >= 0) close(fromEngine);
 }
 
-void EnginePipe::Send(const std::string& line) {
-    const std::string text = line + "\n";
+void EnginePipe::Send(const std::string& line) { Write(line + "\n"); }
+
+void EnginePipe::Write(const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t count = write(toEngine, text.data() + done, text.size() - done);

@@ -29,6 +29,8 @@ struct EnginePipe {
 
     // Writes text and a line feed.
     void Send(const std::string& line);
+    // Writes text as it is, without a line feed.
+    void Write(const std::string& text);
     // Ends the engine's standard input (on a terminal: the end-of-file key).
     void CloseInput();
 

@@ -121,12 +121,16 @@ TEST(DamagedTableFiles, SkippedWithOneLineEachAtStartUpAndAfterNalimovPath) {
     EXPECT_NE(startUp.find(skipped + "3 piece EGTB files found\n"), std::string::npos) << startUp;
     EXPECT_EQ(engine.Scores(mateInTen, 3).back(), "mate 10") << engine.Transcript();
 
-    // The same scan again, from the GUI.
+    // The same scan again, from the GUI: its lines are "info string" lines
+    // now that the protocol is UCI.
     engine.Sync();
     const size_t from = engine.lines.size();
     engine.Send("setoption name NalimovPath value tb");
     engine.Sync();
-    EXPECT_EQ(engine.LinesFrom(from), skipped + "readyok\n");
+    std::string skippedForTheGui;
+    for (size_t at = 0, end; (end = skipped.find('\n', at)) != std::string::npos; at = end + 1)
+        skippedForTheGui += "info string " + skipped.substr(at, end + 1 - at);
+    EXPECT_EQ(engine.LinesFrom(from), skippedForTheGui + "readyok\n");
     EXPECT_EQ(engine.Scores(mateInTen, 3).back(), "mate 10") << engine.Transcript();
     engine.Send("quit");
     EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
@@ -149,7 +153,7 @@ TEST(DamagedTableFiles, CompressedFileCutShortDuringPlayIsReportedOnce) {
     EXPECT_GE(engine.Find("3 piece EGTB files found"), 0) << engine.Transcript();
     // Only the header is left.
     ASSERT_EQ(truncate(path.c_str(), off_t(test_encoder::GetBigEndian32(&krk[64]))), 0);
-    const std::string failure = "Tablebase file tablebases/krk.nbb.emd: block ";
+    const std::string failure = "info string Tablebase file tablebases/krk.nbb.emd: block ";
     for (i32 moves : {16, 12, 5}) {
         for (const std::string& score : engine.Scores(MateInFen("krk", moves), 5)) {
             if (score.rfind("mate", 0) == 0) {
@@ -159,7 +163,7 @@ TEST(DamagedTableFiles, CompressedFileCutShortDuringPlayIsReportedOnce) {
     }
     EXPECT_EQ(engine.Count(failure), 1) << engine.Transcript();
     const std::string line = engine.lines[size_t(engine.Find(failure))];
-    EXPECT_TRUE(std::regex_match(line, std::regex("Tablebase file tablebases/krk\\.nbb\\.emd: block \\d+ "
+    EXPECT_TRUE(std::regex_match(line, std::regex("info string Tablebase file tablebases/krk\\.nbb\\.emd: block \\d+ "
                                                   "cannot be read; the file is no longer probed")))
         << line;
     engine.Send("quit");

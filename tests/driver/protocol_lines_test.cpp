@@ -1,0 +1,290 @@
+// Lines as GUIs, client libraries and people send them, through the real
+// executable: each case sends its lines at once, waits for the engine's
+// answers named in `awaited` (in order), sends the lines of each later
+// exchange once the answer before it has come, and then looks at
+// everything the engine printed after start-up: the `expected` lines must
+// come in that order (each a whole line, as a regular expression), and no
+// line may match one of `forbidden`.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/engine_pipe.h"
+#include "support/scratch_dirs.h"
+
+namespace {
+
+constexpr int ReplyMs = 60000;
+
+// An xboard thinking line: depth, score, time, nodes, moves.
+const char* const Thinking = R"(-?\d+ -?\d+ \d+ \d+( [a-h][1-8][a-h][1-8][qrbn]?)*)";
+
+// Lines sent once the answer before them has come (a line sent during a
+// search of the engine's own may end it), and the answer then waited for.
+struct Exchange {
+    const char* lines;
+    const char* awaited;
+};
+
+struct Case {
+    const char* name;
+    const char* lines;                   // sent at once; "" for none
+    std::vector<const char*> awaited;    // prefixes of lines waited for, in order
+    std::vector<const char*> expected;   // whole lines, in order
+    std::vector<const char*> forbidden;  // no line may be one of these
+    // The input ends after the lines, the last of them without its line
+    // feed.
+    bool closeInput = false;
+    std::vector<Exchange> then = {};
+};
+
+void Check(const Case& c, const std::string& dir = "") {
+    SCOPED_TRACE(c.name);
+    EnginePipe engine(dir);
+    if (c.closeInput) {
+        engine.Write(c.lines);
+        engine.CloseInput();
+    } else if (*c.lines) {
+        engine.Send(c.lines);
+    }
+    for (const char* awaited : c.awaited)
+        ASSERT_TRUE(engine.WaitFor(awaited, ReplyMs)) << "waiting for " << awaited << "\n" << engine.Transcript();
+    for (const Exchange& exchange : c.then) {
+        engine.Send(exchange.lines);
+        ASSERT_TRUE(engine.WaitFor(exchange.awaited, ReplyMs))
+            << "waiting for " << exchange.awaited << "\n" << engine.Transcript();
+    }
+    // What the engine printed after its start-up lines.
+    const int first = engine.Find("No EGTB files found") + 1;
+    size_t next = 0;
+    for (int i = first; i < int(engine.lines.size()); i++) {
+        const std::string& line = engine.lines[i];
+        if (next < c.expected.size() && std::regex_match(line, std::regex(c.expected[next]))) next++;
+        for (const char* forbidden : c.forbidden)
+            EXPECT_FALSE(std::regex_match(line, std::regex(forbidden))) << line << "\n" << engine.Transcript();
+    }
+    EXPECT_EQ(next, c.expected.size()) << "missing: " << (next < c.expected.size() ? c.expected[next] : "")
+                                       << "\n" << engine.Transcript();
+    if (!c.closeInput) engine.Send("quit");
+    EXPECT_EQ(engine.WaitExit(ReplyMs), 0) << engine.Transcript();
+}
+
+// xboard's analysis takes setboard and edit and goes on analysing the new
+// position; it never answers a move with one of its own, and a take-back
+// in it reopens a finished game.
+TEST(ProtocolLines, XboardAnalysis) {
+    const Case cases[] = {
+        {"setboard during analysis: the new position is analysed",
+         "xboard\nprotover 2\nnew\npost\nforce\nanalyze\n"
+         "setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3\n.\nexit\nping 1",
+         {"pong 1"},
+         {R"(stat01: \d+ \d+ \d+ \d+ 28 [a-h][1-8][a-h][1-8])", "pong 1"},
+         {"move .*", "tellusererror.*", "Error.*"}},
+        {"a move after new and setboard in analysis gets no answer",
+         "xboard\nprotover 2\nnew\npost\nforce\nanalyze\nnew\nsetboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1\n"
+         "e1d2\n.\nexit\nping 2",
+         {"pong 2"},
+         {R"(stat01: \d+ \d+ \d+ \d+ \d+ [a-h][1-8][a-h][1-8])", "pong 2"},
+         {"move .*", "Hint: .*", "Illegal move.*", "Error.*"}},
+        {"edit during analysis returns to it",
+         "xboard\nprotover 2\nnew\npost\nforce\nanalyze\nedit\n#\nKe1\nRa1\nc\nKe8\n.\n.\nexit\nping 3",
+         {"pong 3"},
+         {R"(stat01: \d+ \d+ \d+ \d+ \d+ (a1|e1)[a-h][1-8])", "pong 3"},
+         {"move .*", "Error.*"}},
+    };
+    for (const Case& c : cases) Check(c);
+    // The mated game, then analysis and two take-backs in it: the game goes
+    // on, and the engine answers a7a6 again.
+    Check({"a move after the take-backs is answered",
+         "xboard\nprotover 2\nst 1\nsetboard 6k1/p4ppp/8/8/8/8/8/1R4K1 b - - 0 1\na7a6\nping 5\nanalyze\n"
+         "undo\nundo\nexit\na7a6\nping 6",
+         {"pong 5", "pong 6"},
+         {"move b1b8", "1-0 \\{White mates\\}", "pong 5", "move b1b8", "pong 6"},
+         {"Error.*"}});
+}
+
+// A limit belongs to the search or the game it was given for: "new" and
+// "go" start from no limit at all.
+TEST(ProtocolLines, LimitsEndWithTheirSearch) {
+    const Case cases[] = {
+        {"console: a node limit does not outlive its search",
+         "post\neasy\ngo nodes 3000",
+         {"move "},
+         {"move [a-h][1-8][a-h][1-8]", R"(\d+ -?\d+ \d+ \d{5,}( [a-h][1-8][a-h][1-8])*)",
+          "move [a-h][1-8][a-h][1-8]"},
+         {},
+         false,
+         {{"force\nnew\nst 1\ngo", "move "}}},
+        {"xboard: nor after new and a level",
+         "xboard\npost\neasy\ngo nodes 3000",
+         {"move "},
+         {"move [a-h][1-8][a-h][1-8]", R"(\d+ -?\d+ \d+ \d{5,}( [a-h][1-8][a-h][1-8])*)",
+          "move [a-h][1-8][a-h][1-8]", "pong 1"},
+         {},
+         false,
+         {{"force\nnew\nlevel 40 5 0\ntime 30000\ngo", "move "}, {"ping 1", "pong 1"}}},
+    };
+    for (const Case& c : cases) Check(c);
+}
+
+// UCI as GUIs send it, and as they get it wrong: a name the engine did not
+// declare is no option, a check takes true or false, a bad number of "go"
+// is named and left out (the search bounded as if it were absent, never
+// endless), and "position" stops at the first move it cannot play.
+TEST(ProtocolLines, UciRefusesWhatItCannotTake) {
+    const Case cases[] = {
+        {"option names are whole names, in any case",
+         "uci\nsetoption name HashSize value 4\nsetoption name H value 4\nsetoption name Hashtable value 4\n"
+         "setoption name M value 2\nsetoption name Multi value 2\nsetoption name MultiPVs value 2\n"
+         "setoption name Own value false\nsetoption name OwnBookX value false\n"
+         "setoption name OwnBook value trueish\nsetoption name hash value 4\nsetoption name MULTIPV value 2\n"
+         "setoption name Clear Hash\nsetoption name clear hash\nsetoption name Hash value 4000\n"
+         "setoption name Move Overhead value 50\nisready",
+         {"readyok"},
+         {R"(info string setoption: no option "HashSize"; nothing changed)",
+          R"(info string setoption: no option "H"; nothing changed)",
+          R"(info string setoption: no option "Hashtable"; nothing changed)",
+          R"(info string setoption: no option "M"; nothing changed)",
+          R"(info string setoption: no option "Multi"; nothing changed)",
+          R"(info string setoption: no option "MultiPVs"; nothing changed)",
+          R"(info string setoption: no option "Own"; nothing changed)",
+          R"(info string setoption: no option "OwnBookX"; nothing changed)",
+          R"(info string OwnBook: "trueish" is neither true nor false; kept true)",
+          R"(info string Hash: "4000" is out of range 0 to 1024; kept 4)", "readyok"},
+         {"info string MultiPV.*", "info string Move Overhead.*", "info string Clear Hash.*"}},
+        {"the options are declared once each, from their table",
+         "uci",
+         {"uciok"},
+         {"id name Korvalent 1.50", "option name Hash type spin min 0 max 1024 default 10",
+          "option name PawnHash type spin min 0 max 1024 default 7",
+          R"(option name NalimovPath type string default c:\\tablebases\\)",
+          R"(option name OpeningsBook type string default \.\\book\.kvb)",
+          "option name OwnBook type check default true", "option name Ponder type check default true",
+          "option name NalimovCache type spin min 1 max 128 default 1",
+          "option name MultiPV type spin min 1 max 1024 default 1",
+          "option name Aggressivity type spin min 0 max 300 default 100",
+          "option name Defensivity type spin min 0 max 300 default 100",
+          "option name Tropism type spin min 0 max 300 default 100", "option name Clear Hash type button",
+          "option name Move Overhead type spin min 0 max 5000 default 100", "uciok"},
+         {}},
+        {"bad words of go are named; the search is bounded by the rest",
+         "uci\nposition startpos\ngo movetime 12abc depth 2\ngo depth -3 nodes 500\ngo depth 0 depth 1\n"
+         "go nodes abc depth 1\ngo foo depth 1\ngo wtime abc btime 1000 depth 1\ngo depth\n",
+         {"bestmove", "bestmove", "bestmove", "bestmove", "bestmove", "bestmove", "bestmove"},
+         {R"(info string go: movetime "12abc" is not a number; ignored)", "bestmove .*",
+          R"(info string go: depth "-3" is out of range 1 to 998; ignored)", "bestmove .*",
+          R"(info string go: depth "0" is out of range 1 to 998; ignored)", "bestmove .*",
+          R"(info string go: nodes "abc" is not a number; ignored)", "bestmove .*",
+          R"(info string go: "foo" is no word of go; ignored)", "bestmove .*",
+          R"(info string go: wtime "abc" is not a number; ignored)", "bestmove .*",
+          "info string go: depth has no value; ignored",
+          "info string no limit left: this move is played as under 40 moves in 5 minutes", "bestmove .*"},
+         {}},
+        {"a go with no limit left is bounded all the same",
+         "uci\nposition startpos\ngo movetime -5",
+         {"bestmove"},
+         {R"(info string go: movetime "-5" is out of range 1 to 2147483647; ignored)",
+          "info string no limit left: this move is played as under 40 moves in 5 minutes", "bestmove .*"},
+         {}},
+        {"position stops at the first move it cannot play",
+         "uci\nposition startpos moves e2e4 e7e5 e1e3 g1f3\nbrd\nposition startpos moves e2e4 e7e5x\nbrd\n"
+         "position\nposition startpos foo e2e4\nposition fenx 8/8/8/8/8/8/8/8 w - -\nisready",
+         {"readyok"},
+         {R"(info string position: illegal move "e1e3"; it and the moves after it are not played)",
+          R"(\*R\*N\*B\*Q\*K\*B\*N\*R)", R"(\*P\*P\*P\*P \.\*P\*P\*P)", " . . . . . . . .",
+          R"( \. \. \. \.\*P \. \. \.)", R"( \. \. \. \. P \. \. \.)", " . . . . . . . .",
+          " P P P P . P P P", " R N B Q K B N R",
+          R"(info string position: illegal move "e7e5x"; it and the moves after it are not played)",
+          R"(\*P\*P\*P\*P\*P\*P\*P\*P)", " . . . . . . . .", " . . . . . . . .",
+          R"( \. \. \. \. P \. \. \.)",
+          "info string position: no startpos or fen given; position kept",
+          R"(info string position: "foo e2e4" is not "moves"; not played)",
+          R"(info string position: "fenx" is neither startpos nor fen; position kept)", "readyok"},
+         {}},
+        {"after position's refusal the side to move is the GUI's",
+         "uci\nposition startpos moves e2e4 e7e5 e1e3 g1f3\ngo depth 3",
+         {"bestmove"},
+         {R"(bestmove [a-h][12][a-h][1-8].*)"},
+         {}},
+    };
+    for (const Case& c : cases) Check(c);
+}
+
+// What a person types, and what xboard's protocol asks for: a move is a
+// whole word, "nopost" silences every thinking line, ping is answered in
+// order, refusals have the protocol's form, "st" takes decimal seconds.
+TEST(ProtocolLines, ConsoleAndXboardWords) {
+    const Case cases[] = {
+        {"a move is a whole word, in either case",
+         "force\nloadfen 7k/4P3/8/8/8/8/8/4K3 w - - 0 1\ne7e8qq\ne1f2zzzzzz\ne7e8Q\nbrd\nmvd",
+         {"castling flags"},
+         {"Unknown command: e7e8qq", "Unknown command: e1f2zzzzzz", " . . . . Q . .\\*K"},
+         {"Illegal move.*"}},
+        {"nopost silences thinking",
+         "xboard\nprotover 2\nnopost\nst 1\ne2e4",
+         {"move "},
+         {"move [a-h][1-8][a-h][1-8]"},
+         {Thinking}},
+        {"ping is announced and answered in order; errors have the protocol's form",
+         "xboard\nprotover 2\nping 7\nst abc\nst 0\nsd x\ntime x\nlevel 40 5\nundo\nremove\nloadfen\nperft\n"
+         "edit\nZz9\nPi2\nKe4\n.\nfoo bar\nping 8",
+         {"pong 8"},
+         {"feature myname=\"Korvalent 1.50\" ping=1 setboard=1 done=1", "pong 7",
+          R"(Error \(not a number\): st abc)", R"(Error \(out of range\): st 0)",
+          R"(Error \(not a number\): sd x)", R"(Error \(not a number\): time x)",
+          R"(Error \(bad parameters\): level 40 5)", R"(Error \(command not legal now\): undo)",
+          R"(Error \(command not legal now\): remove)", R"(Error \(missing parameter\): loadfen)",
+          R"(Error \(not a number\): perft)", R"(Error \(bad edit command\): Zz9)",
+          R"(Error \(bad edit command\): Pi2)", "tellusererror Illegal position: .*",
+          R"(Error \(unknown command\): foo bar)", "pong 8"},
+         {}},
+        {"bk in the layout xboard's dialog wants",
+         "xboard\nbk\nping 1",
+         {"pong 1"},
+         {" No book loaded", "", "pong 1"},
+         {"Current nhash.*"}},
+        {"st takes decimal seconds",
+         "st 1.0\nst abc\nst 0.25\nst x\nst 2.\nst .5\nxboard\nst 0.5\ngo\nping 1",
+         {"move ", "pong 1"},
+         {R"(st: "abc" is not a number; kept 1)", R"(st: "x" is not a number; kept 0.25)",
+          R"(st: "2\." is not a number; kept 0.25)", R"(st: "\.5" is not a number; kept 0.25)",
+          "move [a-h][1-8][a-h][1-8]", "pong 1"},
+         {"Error.*"}},
+        {"refusals show the value kept, none when none was set",
+         "time x\nlevel 40 5\nsd 0\nlevel 40 5:30 0.5\nlevel 40\nmvd",
+         {"castling flags"},
+         {R"(time: "x" is not a number; kept none)",
+          R"(level: "40 5" is not <moves> <minutes>\[:<seconds>\] <increment>; kept none)",
+          R"(sd: "0" is out of range 1 to 998; kept none)",
+          R"(level: "40" is not <moves> <minutes>\[:<seconds>\] <increment>; kept 40 5:30 0.5)"},
+         {}},
+        {"small refusals are said",
+         "  loadfen 7k/8/8/8/8/8/8/K7 w - -\nloadfen\nperft\nundo\nbrd",
+         {" K . . . . . . ."},
+         {"loadfen: no position given", R"(perft: "" is not a number)", "undo: no move to take back",
+          R"( \. \. \. \. \. \. \.\*K)"},
+         {"Illegal position.*"}},
+        {"a last line without its line feed is run",
+         "force\ne2e4\nmvd", {"castling flags"}, {"castling flags = 15"}, {}, true},
+    };
+    for (const Case& c : cases) Check(c);
+}
+
+// Over UCI every answer to a command is an "info string", the tablebase
+// scan's too.
+TEST(ProtocolLines, UciTablebaseLinesAreInfoStrings) {
+    const std::string dir = MakeScratchDir();
+    ASSERT_EQ(mkdir((dir + "/t").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/t/kqk.nbw").c_str(), 0755), 0);
+    Check({"a skipped table file", "uci\nsetoption name NalimovPath value t\nisready",
+         {"readyok"},
+         {"info string Tablebase file t/kqk.nbw skipped: not a regular file", "readyok"},
+         {"Tablebase file .*"}},
+        dir);
+}
+
+}  // namespace
