@@ -58,6 +58,7 @@ struct MoveList {
     i32 historyHalf;
     bool hasDeferred;  // losing captures waiting at the end
     i32 deferredAt, deferredEnd;
+    bool underPromotionsKept;  // quiet under-promotions were left out of the list
 };
 
 // Appends a killer when it fits the position, scored like a quiet move.
@@ -80,8 +81,11 @@ i32 GenerateNextStage(MoveList& list) {
     const i32 stage = list.stage;
     if (stage > StageCaptures && !(list.entryFlags & NoSearchCaptures)) {
         GenerateCaptures(board.Bitboards[0][ChangeSide(side)]);
-        // Near the root every under-promotion is looked at.
-        if (ply > IterationDepth / 2)
+        // Near the root every under-promotion is looked at; deeper down
+        // only the queen and a checking knight, the others unless the node
+        // would be mated without them.
+        list.underPromotionsKept = ply > IterationDepth / 2;
+        if (list.underPromotionsKept)
             GenerateQuietPromotions();
         else
             GenerateAllQuietPromotions();
@@ -231,13 +235,25 @@ i32 SearchMoveLoop(SearchNode& node) {
             if (inCheck) break;
             list.stage = list.stage > StageQuiet ? GenerateNextStage(list) : StageDone;
             if (list.stage != StageDone) continue;
-            if (!list.hasDeferred) break;
-            // Last come the losing captures; moves of later stages are dropped.
-            MoveStackTop = list.deferredEnd;
-            next = list.deferredAt;
-            list.stageStart = list.deferredAt;
-            list.hasDeferred = false;
-            continue;
+            if (list.hasDeferred) {
+                // Then the losing captures; moves of later stages are dropped.
+                MoveStackTop = list.deferredEnd;
+                next = list.deferredAt;
+                list.stageStart = list.deferredAt;
+                list.hasDeferred = false;
+                continue;
+            }
+            // A side is mated only when no move is left: before every move
+            // tried is taken to lose to a mate, the under-promotions kept
+            // back are tried too (a knight may be the one defence).
+            if (list.underPromotionsKept && best < -MateBound) {
+                list.underPromotionsKept = false;
+                list.stageStart = MoveStackTop;
+                GenerateQuietUnderPromotions();
+                list.stage = StageUnderPromotions;
+                continue;
+            }
+            break;
         }
 
         const i32 at = next++;

@@ -121,6 +121,32 @@ TEST_F(SearchTest, NodeEntryEdgeCases) {
     }
 }
 
+// 8/8/8/1B6/6p1/8/4KPpp/3N2kr w after 1.Nc3 g3 2.Ke3 gxf2 3.Ne2 Kf1 4.Kd2:
+// every Black move is mated but the knight promotion g2g1n, which does not
+// check and so is not listed deep in the tree. The node is not mated, at
+// any depth or window, searched as deep in the tree as the engine met it:
+// its score is no mate, or in a window of mate scores (a mate search's) a
+// fail high.
+TEST_F(SearchTest, NodeWhoseOnlyDefenceIsAnUnderPromotionIsNotMated) {
+    struct Case {
+        i32 alpha, beta, depth, nodeKind;
+    };
+    const Case cases[] = {
+        {-Infinity, Infinity, 120, 0}, {-Infinity, Infinity, 300, 0}, {-50, 50, 240, 0},
+        {-1, 0, 180, 1},               {-1, 0, 360, -1},              {-32690, -32689, 240, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("window " + std::to_string(c.alpha) + " " + std::to_string(c.beta) +
+                     ", depth " + std::to_string(c.depth));
+        ClearSearchMemory();
+        LoadRoot("8/8/8/1B6/6p1/8/4KPpp/3N2kr w - - 0 1", "d1c3 g4g3 e2e3 g3f2 c3e2 g1f1 e3d2", 7);
+        IterationDepth = 11;
+        const i32 score = Search(c.alpha, c.beta, c.depth, 1, c.nodeKind);
+        EXPECT_TRUE(score > -MateBound || score >= c.beta) << score;
+        EXPECT_EQ(MoveStackTop, 0);
+    }
+}
+
 TEST_F(SearchTest, CollidingTableMoveIsNeverMade) {
     // An entry of this position, too shallow to cut, that holds a move of
     // another position: the search runs exactly as with an entry holding
