@@ -107,6 +107,12 @@ TEST_F(SearchTest, NodeEntryEdgeCases) {
          Infinity, 120, 0, 17},
         // Two kings: a draw by material, worth DrawScore to the engine.
         {"bare kings", "4k3/8/8/8/8/8/8/4K3 w - -", 2, -100, 100, 120, 0, 17},
+        // A bare king looks for no more than a draw: alpha 0 comes back at once.
+        {"bare king cannot win", "4k3/8/8/8/8/8/8/R3K3 b - -", 2, 0, 1, 120, 1, 0},
+        // A lone knight cannot win, yet mates a king shut in by its own
+        // pawn: after Ng4 the only move h2 allows Nf2, mate at ply 3.
+        {"knight mates a king its own pawn shuts in", "8/8/8/8/6N1/7p/8/5K1k b - - 1 1", 1, -1,
+         0, 240, 1, 3 - 32700},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
