@@ -227,7 +227,10 @@ i32 SearchMoveLoop(SearchNode& node) {
     const bool reductionsAllowed =
         depth >= 180 && node.nodeKind != 0 && ply >= 1 &&
         (PlyStack[ply - 1].ExtFlags & ~(ExtRecapture | ExtPassedPawn | ExtThreat)) == 0;
-    const bool lowEval = eval + 120 < alphaCur;
+    // A static score says nothing against a mate bound: a node that must
+    // mate is not "low" for lying below it, else every quiet move of a
+    // mating line would be cut two plies short.
+    const bool lowEval = eval + 120 < alphaCur && alphaCur < MateBound;
 
     i32 next = base;
     for (;;) {
@@ -276,13 +279,15 @@ i32 SearchMoveLoop(SearchNode& node) {
         // The child's records load while the move is judged.
         PrefetchChildTables(m);
 
-        // Extensions, and two plies less for quiet moves in hopeless endings.
+        // Extensions, and two plies less for quiet moves in hopeless
+        // endings, unless the node must find a mate: its quiet moves are
+        // the mating ones.
         i32 extra = 0;
         i32 ext =
             ComputeMoveExtension(node.fullExtensions, depth, m == node.singleReply, m, orderScore,
                                  node.nodeKind == 0, &extra, node.alertMaps, alpha - eval);
         bool reducedQuiet = false;
-        if (node.endgameReduce && !IsCaptureOrPromotion(m)) {
+        if (node.endgameReduce && alpha < MateBound && !IsCaptureOrPromotion(m)) {
             ext -= 120;
             reducedQuiet = true;
         }
@@ -345,7 +350,7 @@ i32 SearchMoveLoop(SearchNode& node) {
                 if (optimismGain < 25) {
                     i32 reduction = ext - 60;
                     if ((childScore + 120 + 2 * moverOptimism < alphaCur || quietCount > 8) &&
-                        childScore < alphaCur && optimismGain < 1)
+                        childScore < alphaCur && optimismGain < 1 && alphaCur < MateBound)
                         reduction = ext - 120;
                     PlyStack[ply].ExtFlags |= ExtReduced;
                     const i32 v = -SearchChild(-alphaCur - 1, -alphaCur, depth + reduction,
