@@ -234,8 +234,13 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
     node.alertMaps[BLACK] = eval_info.alert_squares[BLACK];
     node.historyHalf = alpha <= eval + 100 ? 1 : 0;
 
-    // The null move: a position so good that passing still holds beta.
-    if (beta > -MateBound && alpha < MateBound && board.NonPawnUnits[side] != 0 &&
+    // The null move: a position so good that passing still holds beta. Not
+    // for a side that must find a mate, nor, in a window of mate scores, for
+    // the side that must escape one, except in a mate search: there every
+    // window is such a bound, and a side that is not mated even after
+    // passing is not mated within it (zugzwang aside, as for any null move).
+    const bool matedBound = beta <= -MateBound && MateLimit <= 0;
+    if (!matedBound && alpha < MateBound && board.NonPawnUnits[side] != 0 &&
         !(board.NonPawnUnits[side] < 6 && depth > 480) && nullAllowed && nodeKind != 0 &&
         !inCheck && alpha - eval < (depth < 120 ? 5 : 20) && eval >= beta) {
         board.SideToMove = other;
