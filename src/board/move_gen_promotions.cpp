@@ -54,6 +54,17 @@ void GenerateQuietPromotions() {
     MoveStackTop = top;
 }
 
+void GenerateQuietUnderPromotions() {
+    i32 top = MoveStackTop;
+    const u64 enemyKing = board.Bitboards[KING][ChangeSide(board.SideToMove)];
+    ForEachFreePromotion([&top, enemyKing](Square from, Square to) {
+        Append(top, MakeMoveWord(from, to, PAWN, EMPTY, ROOK));
+        if (!(KnightAttacks[to] & enemyKing)) Append(top, MakeMoveWord(from, to, PAWN, EMPTY, KNIGHT));
+        Append(top, MakeMoveWord(from, to, PAWN, EMPTY, BISHOP));
+    });
+    MoveStackTop = top;
+}
+
 void GenerateSafeQuietPromotions() {
     i32 top = MoveStackTop;
     ForEachFreePromotion([&top](Square from, Square to) {

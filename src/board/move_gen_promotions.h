@@ -12,6 +12,10 @@ void GenerateAllQuietPromotions();
 // QUEEN, then KNIGHT only when the knight would check the enemy king.
 void GenerateQuietPromotions();
 
+// The under-promotions that GenerateQuietPromotions leaves out: ROOK,
+// BISHOP, and KNIGHT when the knight would not check.
+void GenerateQuietUnderPromotions();
+
 // QUEEN only, and only when the exchange test finds the new queen safe. A
 // checking knight promotion is never added: the exchange test refuses every
 // under-promotion.

@@ -47,6 +47,17 @@ bool CanWalkMove(Move m) {
            IsLegalMove(m) == 1;
 }
 
+// A "go mate N" search looks for a mate in at most N moves: a mate it
+// found within them is shown as that mate, anything else as 0 (no mate
+// within N found). Its scores are bounds at the mate distance, so no other
+// score tells anything.
+i32 ShownScore(i32 score) {
+    if (MateLimit == 0) return score;
+    const bool mateWithinLimit =
+        score > MateBound && ((MateNotationBase - score) >> 1) <= MateLimit;
+    return mateWithinLimit ? score : 0;
+}
+
 // "cp 25 ", "mate 3 " or "mate -2 ".
 void PrintUciScore(i32 score) {
     if (score > MateBound)
@@ -109,7 +120,7 @@ void PrintMultiPvBlock(i32 boundLine, i32 bound, bool final) {
         if (!final && RootDepth[line] == 0) continue;
         std::printf("info multipv %d depth %d seldepth %d score ", line + 1, RootDepth[line],
                     SelDepth);
-        PrintUciScore(RootScore[line]);
+        PrintUciScore(ShownScore(RootScore[line]));
         if (line == boundLine) PrintBoundMark(bound);
         PrintSearchCounters();
         std::printf(" currmove %s currmovenumber %d pv", MoveToText(MoveStack[current].move),
@@ -174,13 +185,9 @@ void PrintUciInfo(i32 force, i32 bound, i32 withPv) {
     // LastInfoNodes and the line is due.
     if (NodeCount != 0 && NodeCount - LastInfoNodes <= UciInfoSpacing && force == 0) return;
 
-    i32 score = RootScore[0];
-    // A "go mate N" search shows only the mate it was asked for.
-    if (MateLimit != 0 && ((MateNotationBase - score) >> 1) != MateLimit) score = 0;
     LastInfoNodes = NodeCount;
-
     std::printf("info depth %d seldepth %d score ", IterationDepth + 1, SelDepth);
-    PrintUciScore(score);
+    PrintUciScore(ShownScore(RootScore[0]));
     PrintBoundMark(bound);
     PrintSearchCounters();
     if (withPv) {

@@ -12,6 +12,7 @@ constexpr i32 StageCaptures = 5;  // captures and promotions, sorted
 constexpr i32 StageKiller1 = 4;   // first killer
 constexpr i32 StageKiller2 = 3;   // second killer
 constexpr i32 StageQuiet = 2;     // quiet moves, sorted
+constexpr i32 StageUnderPromotions = 1;  // under-promotions kept back, before a mate is taken
 constexpr i32 StageDone = 0;      // nothing left
 
 // Appends at MoveStackTop the moves of the first stage below `stage` that

@@ -28,17 +28,6 @@ namespace {
 // A learned mate's score: see the learning probe.
 constexpr i32 LearnedMateScore = MateBound - PlyStackSize;
 
-// A king in a corner with every neighbouring square held by its own men or
-// covered by the enemy king: the one way a side without winning material
-// can still be mated, so the lost-cause shortcuts leave it alone.
-bool KingCornered(Side kingSide) {
-    const Square king = board.KingSquare[kingSide];
-    if (king != A1 && king != H1 && king != A8 && king != H8) return false;
-    const u64 blocked =
-        board.Bitboards[0][kingSide] | KingAttacks[board.KingSquare[ChangeSide(kingSide)]];
-    return (KingAttacks[king] & ~blocked) == 0;
-}
-
 // Whether a tablebase probe is worth its cost at this node (the
 // position is within the tables' reach and without castling rights).
 bool WorthTablebaseProbe(i32 ply, i32 alpha, i32 beta, i32 depth) {
@@ -157,13 +146,12 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
         if (cannotWin[WHITE] && cannotWin[BLACK] &&
             board.Material[WHITE] + board.Material[BLACK] < 600)
             return DrawValue();
-        // A side that cannot win need not look for more than a draw, and a
-        // side facing one that cannot win need not fear less, unless a
-        // cornered king could still be mated.
-        if (alpha >= 0 && cannotWin[side] && board.NonPawnUnits[side] < 6 && !KingCornered(other))
-            return alpha;
-        if (beta <= 0 && cannotWin[other] && board.NonPawnUnits[other] < 6 && !KingCornered(side))
-            return 0;
+        // A bare king cannot win: its side need not look for more than a
+        // draw, and its opponent need not fear less. A lone knight or
+        // bishop is no such lost cause: the enemy king's own men can shut
+        // it in (8/8/8/4N3/8/7p/8/5K1k w: Ng4, h2, Nf2 mate).
+        if (alpha >= 0 && board.Material[side] == 0) return alpha;
+        if (beta <= 0 && board.Material[other] == 0) return 0;
         if (IsDrawByRuleInSearch(fifty)) return DrawValue();
 
         const bool pawnsOn = (board.Bitboards[PAWN][WHITE] | board.Bitboards[PAWN][BLACK]) != 0;
@@ -246,8 +234,13 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
     node.alertMaps[BLACK] = eval_info.alert_squares[BLACK];
     node.historyHalf = alpha <= eval + 100 ? 1 : 0;
 
-    // The null move: a position so good that passing still holds beta.
-    if (beta > -MateBound && alpha < MateBound && board.NonPawnUnits[side] != 0 &&
+    // The null move: a position so good that passing still holds beta. Not
+    // for a side that must find a mate, nor, in a window of mate scores, for
+    // the side that must escape one, except in a mate search: there every
+    // window is such a bound, and a side that is not mated even after
+    // passing is not mated within it (zugzwang aside, as for any null move).
+    const bool matedBound = beta <= -MateBound && MateLimit <= 0;
+    if (!matedBound && alpha < MateBound && board.NonPawnUnits[side] != 0 &&
         !(board.NonPawnUnits[side] < 6 && depth > 480) && nullAllowed && nodeKind != 0 &&
         !inCheck && alpha - eval < (depth < 120 ? 5 : 20) && eval >= beta) {
         board.SideToMove = other;

@@ -58,6 +58,7 @@ struct MoveList {
     i32 historyHalf;
     bool hasDeferred;  // losing captures waiting at the end
     i32 deferredAt, deferredEnd;
+    bool underPromotionsKept;  // quiet under-promotions were left out of the list
 };
 
 // Appends a killer when it fits the position, scored like a quiet move.
@@ -80,8 +81,11 @@ i32 GenerateNextStage(MoveList& list) {
     const i32 stage = list.stage;
     if (stage > StageCaptures && !(list.entryFlags & NoSearchCaptures)) {
         GenerateCaptures(board.Bitboards[0][ChangeSide(side)]);
-        // Near the root every under-promotion is looked at.
-        if (ply > IterationDepth / 2)
+        // Near the root every under-promotion is looked at; deeper down
+        // only the queen and a checking knight, the others unless the node
+        // would be mated without them.
+        list.underPromotionsKept = ply > IterationDepth / 2;
+        if (list.underPromotionsKept)
             GenerateQuietPromotions();
         else
             GenerateAllQuietPromotions();
@@ -223,7 +227,10 @@ i32 SearchMoveLoop(SearchNode& node) {
     const bool reductionsAllowed =
         depth >= 180 && node.nodeKind != 0 && ply >= 1 &&
         (PlyStack[ply - 1].ExtFlags & ~(ExtRecapture | ExtPassedPawn | ExtThreat)) == 0;
-    const bool lowEval = eval + 120 < alphaCur;
+    // A static score says nothing against a mate bound: a node that must
+    // mate is not "low" for lying below it, else every quiet move of a
+    // mating line would be cut two plies short.
+    const bool lowEval = eval + 120 < alphaCur && alphaCur < MateBound;
 
     i32 next = base;
     for (;;) {
@@ -231,13 +238,25 @@ i32 SearchMoveLoop(SearchNode& node) {
             if (inCheck) break;
             list.stage = list.stage > StageQuiet ? GenerateNextStage(list) : StageDone;
             if (list.stage != StageDone) continue;
-            if (!list.hasDeferred) break;
-            // Last come the losing captures; moves of later stages are dropped.
-            MoveStackTop = list.deferredEnd;
-            next = list.deferredAt;
-            list.stageStart = list.deferredAt;
-            list.hasDeferred = false;
-            continue;
+            if (list.hasDeferred) {
+                // Then the losing captures; moves of later stages are dropped.
+                MoveStackTop = list.deferredEnd;
+                next = list.deferredAt;
+                list.stageStart = list.deferredAt;
+                list.hasDeferred = false;
+                continue;
+            }
+            // A side is mated only when no move is left: before every move
+            // tried is taken to lose to a mate, the under-promotions kept
+            // back are tried too (a knight may be the one defence).
+            if (list.underPromotionsKept && best < -MateBound) {
+                list.underPromotionsKept = false;
+                list.stageStart = MoveStackTop;
+                GenerateQuietUnderPromotions();
+                list.stage = StageUnderPromotions;
+                continue;
+            }
+            break;
         }
 
         const i32 at = next++;
@@ -260,13 +279,15 @@ i32 SearchMoveLoop(SearchNode& node) {
         // The child's records load while the move is judged.
         PrefetchChildTables(m);
 
-        // Extensions, and two plies less for quiet moves in hopeless endings.
+        // Extensions, and two plies less for quiet moves in hopeless
+        // endings, unless the node must find a mate: its quiet moves are
+        // the mating ones.
         i32 extra = 0;
         i32 ext =
             ComputeMoveExtension(node.fullExtensions, depth, m == node.singleReply, m, orderScore,
                                  node.nodeKind == 0, &extra, node.alertMaps, alpha - eval);
         bool reducedQuiet = false;
-        if (node.endgameReduce && !IsCaptureOrPromotion(m)) {
+        if (node.endgameReduce && alpha < MateBound && !IsCaptureOrPromotion(m)) {
             ext -= 120;
             reducedQuiet = true;
         }
@@ -329,7 +350,7 @@ i32 SearchMoveLoop(SearchNode& node) {
                 if (optimismGain < 25) {
                     i32 reduction = ext - 60;
                     if ((childScore + 120 + 2 * moverOptimism < alphaCur || quietCount > 8) &&
-                        childScore < alphaCur && optimismGain < 1)
+                        childScore < alphaCur && optimismGain < 1 && alphaCur < MateBound)
                         reduction = ext - 120;
                     PlyStack[ply].ExtFlags |= ExtReduced;
                     const i32 v = -SearchChild(-alphaCur - 1, -alphaCur, depth + reduction,

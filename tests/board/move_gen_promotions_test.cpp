@@ -39,17 +39,25 @@ TEST_F(PromotionGenerators, OrderPiecesAndScores) {
          "b7b8q:-128100 b7b8r:-128100 b7b8n:-128100 b7b8b:-128100"},
         {whiteToMove, GenerateQuietPromotions, "g7g8q:107900 g7g8n:-128100 b7b8q:-128100"},
         {whiteToMove, GenerateSafeQuietPromotions, "g7g8q:107900"},
+        // What GenerateQuietPromotions leaves out: the checking knight on g8 is not here.
+        {whiteToMove, GenerateQuietUnderPromotions,
+         "g7g8r:-128100 g7g8b:-128100 b7b8r:-128100 b7b8n:-128100 b7b8b:-128100"},
         {blackToMove, GenerateAllQuietPromotions,
          "f2f1q:107900 f2f1r:-128100 f2f1n:-128100 f2f1b:-128100 "
          "c2c1q:107900 c2c1r:-128100 c2c1n:-128100 c2c1b:-128100"},
         {blackToMove, GenerateQuietPromotions, "f2f1q:107900 c2c1q:107900"},
         {blackToMove, GenerateSafeQuietPromotions, "f2f1q:107900 c2c1q:107900"},
+        {blackToMove, GenerateQuietUnderPromotions,
+         "f2f1r:-128100 f2f1n:-128100 f2f1b:-128100 c2c1r:-128100 c2c1n:-128100 c2c1b:-128100"},
         // Knight checks for Black: the king on d3 is a knight's move from c1.
         {"8/8/8/8/8/3K4/2p2p2/7k b - -", GenerateQuietPromotions,
          "f2f1q:107900 c2c1q:107900 c2c1n:-128100"},
+        {"8/8/8/8/8/3K4/2p2p2/7k b - -", GenerateQuietUnderPromotions,
+         "f2f1r:-128100 f2f1n:-128100 f2f1b:-128100 c2c1r:-128100 c2c1b:-128100"},
         // Pawns elsewhere, or blocked by a man of either side, yield nothing.
         {"4k3/8/P7/8/8/8/1p6/7K w - -", GenerateAllQuietPromotions, ""},
         {"1n2k1N1/1P4P1/8/8/8/8/8/4K3 w - -", GenerateAllQuietPromotions, ""},
+        {"1n2k1N1/1P4P1/8/8/8/8/8/4K3 w - -", GenerateQuietUnderPromotions, ""},
     };
     for (const GenerationCase& c : cases) {
         Load(c.fen);

@@ -186,9 +186,13 @@ TEST_F(SearchOutput, UciScoreFormsAndBounds) {
         {31001, 0, 3, "score mate 850 nodes"},
         {-31001, 0, 3, "score mate -850 nodes"},
         {31000, 0, 3, "score cp 31000 nodes"},
-        // "go mate 2" shows only a mate in two.
+        // "go mate 2" shows a mate within two moves as it is, anything else
+        // (a longer mate, being mated, a centipawn score) as 0.
         {32695, 2, 3, "score cp 0 nodes"},
         {32697, 2, 2, "score mate 2 lowerbound nodes"},
+        {32696, 2, 3, "score mate 2 nodes"},
+        {32699, 2, 3, "score mate 1 nodes"},
+        {-32696, 2, 3, "score cp 0 nodes"},
         {40, 2, 3, "score cp 0 nodes"},
     };
     for (const Case& c : cases) {
@@ -279,6 +283,16 @@ TEST_F(SearchOutput, MultiPvBlock) {
                         "info multipv 2 depth 0 seldepth 9 score cp -10 nodes 20000 [^\n]* "
                         "currmove d2d4 currmovenumber 2 pv d2d4 d7d5\n"))
         << final;
+
+    // "go mate 1": a line whose move mates in one shows it; the bound of a
+    // move that does not (the score of a mate in two) shows 0.
+    MateLimit = 1;
+    RootScore[0] = 32699;
+    RootScore[1] = 32697;
+    const std::string mateSearch = Captured([] { PrintFinalUciMultiPvInfo(); });
+    EXPECT_TRUE(Matches(mateSearch, "info multipv 1 [^\n]* score mate 1 nodes [^\n]*\n"
+                                    "info multipv 2 [^\n]* score cp 0 nodes [^\n]*\n"))
+        << mateSearch;
 }
 
 TEST_F(SearchOutput, NpsLine) {

@@ -107,6 +107,12 @@ TEST_F(SearchTest, NodeEntryEdgeCases) {
          Infinity, 120, 0, 17},
         // Two kings: a draw by material, worth DrawScore to the engine.
         {"bare kings", "4k3/8/8/8/8/8/8/4K3 w - -", 2, -100, 100, 120, 0, 17},
+        // A bare king looks for no more than a draw: alpha 0 comes back at once.
+        {"bare king cannot win", "4k3/8/8/8/8/8/8/R3K3 b - -", 2, 0, 1, 120, 1, 0},
+        // A lone knight cannot win, yet mates a king shut in by its own
+        // pawn: after Ng4 the only move h2 allows Nf2, mate at ply 3.
+        {"knight mates a king its own pawn shuts in", "8/8/8/8/6N1/7p/8/5K1k b - - 1 1", 1, -1,
+         0, 240, 1, 3 - 32700},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +124,32 @@ TEST_F(SearchTest, NodeEntryEdgeCases) {
         EXPECT_EQ(score, c.expected);
         EXPECT_EQ(MoveStackTop, 0);
         EXPECT_GE(NodeCount, 1u);
+    }
+}
+
+// 8/8/8/1B6/6p1/8/4KPpp/3N2kr w after 1.Nc3 g3 2.Ke3 gxf2 3.Ne2 Kf1 4.Kd2:
+// every Black move is mated but the knight promotion g2g1n, which does not
+// check and so is not listed deep in the tree. The node is not mated, at
+// any depth or window, searched as deep in the tree as the engine met it:
+// its score is no mate, or in a window of mate scores (a mate search's) a
+// fail high.
+TEST_F(SearchTest, NodeWhoseOnlyDefenceIsAnUnderPromotionIsNotMated) {
+    struct Case {
+        i32 alpha, beta, depth, nodeKind;
+    };
+    const Case cases[] = {
+        {-Infinity, Infinity, 120, 0}, {-Infinity, Infinity, 300, 0}, {-50, 50, 240, 0},
+        {-1, 0, 180, 1},               {-1, 0, 360, -1},              {-32690, -32689, 240, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("window " + std::to_string(c.alpha) + " " + std::to_string(c.beta) +
+                     ", depth " + std::to_string(c.depth));
+        ClearSearchMemory();
+        LoadRoot("8/8/8/1B6/6p1/8/4KPpp/3N2kr w - - 0 1", "d1c3 g4g3 e2e3 g3f2 c3e2 g1f1 e3d2", 7);
+        IterationDepth = 11;
+        const i32 score = Search(c.alpha, c.beta, c.depth, 1, c.nodeKind);
+        EXPECT_TRUE(score > -MateBound || score >= c.beta) << score;
+        EXPECT_EQ(MoveStackTop, 0);
     }
 }
 
