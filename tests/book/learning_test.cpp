@@ -12,13 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <memory>
-
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1163,13 +1163,21 @@ TEST(LearningEngine, StartUpMendsADamagedFile) {
     EXPECT_EQ(LinkTargets(after), (std::vector<u32>{FirstRecord, FirstRecord + 24}));
 }
 
-// Starts an engine with the test-only stop point set: it stops itself
-// there (SIGSTOP), and the call returns once it has.
+// How long a test waits for an engine to reach a point it must reach.
+constexpr auto ReachDeadline = std::chrono::minutes(2);
+
+// An engine started with a test-only stop point set stops itself there
+// (SIGSTOP): returns once it has.
 testing::AssertionResult RunUntilStopPoint(EnginePipe& engine, int pid) {
+    const auto deadline = std::chrono::steady_clock::now() + ReachDeadline;
     int status = 0;
-    if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status))
-        return testing::AssertionFailure() << "the engine did not stop\n" << engine.Transcript();
-    return testing::AssertionSuccess();
+    while (std::chrono::steady_clock::now() < deadline) {
+        const pid_t changed = waitpid(pid, &status, WUNTRACED | WNOHANG);
+        if (changed == pid && WIFSTOPPED(status)) return testing::AssertionSuccess();
+        if (changed != 0) break;
+        usleep(10000);
+    }
+    return testing::AssertionFailure() << "the engine did not stop\n" << engine.Transcript();
 }
 
 // The file an engine holds open under the name Learn.kv1, as the kernel
@@ -1256,8 +1264,9 @@ TEST(LearningEngine, TwoEnginesLearningAtOnceTakeTurns) {
     second.Send("ucinewgame");
     ASSERT_TRUE(PlayToLastMove(second, LearningOpenings[1]));
     second.Send("isready");
-    while (!WaitsForAFileLock(second.pid) && !second.WaitFor("readyok", 20)) {
-    }
+    const auto deadline = std::chrono::steady_clock::now() + ReachDeadline;
+    while (!WaitsForAFileLock(second.pid) && !second.WaitFor("readyok", 20))
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << second.Transcript();
     kill(first.pid, SIGCONT);
     for (EnginePipe* engine : {&first, &second}) {
         engine->Send("isready");
