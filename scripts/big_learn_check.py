@@ -72,7 +72,7 @@ def run_engine(command, work):
     return result.stdout.decode(errors="replace")
 
 
-def past_4_gib(command, work):
+def past_4_gib():
     """A whole file past 4 GiB: kept, and full."""
     length = grid_at_or_below((1 << 32) + 1000) + RECORD
     assert length > 1 << 32
@@ -83,26 +83,22 @@ def past_4_gib(command, work):
         (last_linkable, record(0x0002ABCD, 0)),
         (length - RECORD, record(0x0003ABCD, 0)),
     ]
-    path = os.path.join(work, "Learn.kv1")
-    write_file(path, length, pieces)
-    if not is_sparse(path, length):
-        return None
-    output = run_engine(command, work)
-    expected = ['Learning file "Learn.kv1" is full (no record past 4 GiB can be linked); learning is off\n',
-                "UseLearning = off\nUseLearningData = on\n"]
-    problems = [("missing", text) for text in expected if text not in output]
-    problems += [("printed", text) for text in ("cut", "Invalid", "Error writing", "Error opening \"Learn")
-                 if text in output]
-    if os.path.getsize(path) != length or data_pieces(path, pieces) != pieces:
-        problems.append(("changed", "the file"))
-    return "file of %d bytes past 4 GiB" % length, problems, output
+    return {
+        "name": "file of %d bytes past 4 GiB" % length,
+        "length": length,
+        "pieces": pieces,
+        "said": ['Learning file "Learn.kv1" is full (no record past 4 GiB can be linked); learning is off\n',
+                 "UseLearning = off\nUseLearningData = on\n"],
+        "unsaid": ("cut", "Invalid", "Error writing", "Error opening \"Learn"),
+        "length_after": length,
+        "kept": pieces,
+    }
 
 
-def torn_past_2_gib(command, work):
+def torn_past_2_gib():
     """A file of 3 GiB with a torn record at its end and a link into it, and
     a record near its end linked between two records."""
     whole = grid_at_or_below(3 << 30)
-    length = whole + 10
     second = whole - RECORD
     pieces = [
         (head_offset(0x0001ABCD), struct.pack("<I", RECORDS_START)),
@@ -111,19 +107,33 @@ def torn_past_2_gib(command, work):
         (head_offset(0x4444), struct.pack("<I", whole)),
         (whole, b"\x33" * 10),
     ]
+    return {
+        "name": "file of %d bytes with a torn end" % (whole + 10),
+        "length": whole + 10,
+        "pieces": pieces,
+        "said": ['Learning file "Learn.kv1": a torn record of 10 bytes at its end cut off\n',
+                 'Learning file "Learn.kv1": 2 links to no whole record cut; the chains end there\n',
+                 "UseLearning = on\nUseLearningData = on\n"],
+        "unsaid": ("Invalid", "Error writing", "Error opening \"Learn"),
+        "length_after": whole,
+        "kept": pieces[:2] + [(second, record(0x0002ABCD, 0)), (head_offset(0x4444), b"\0\0\0\0")],
+    }
+
+
+def check(command, work, case):
+    """The engine's start-up on the case's file: None where the file system
+    keeps no holes, else what went wrong (empty when nothing) and the
+    output."""
     path = os.path.join(work, "Learn.kv1")
-    write_file(path, length, pieces)
-    if not is_sparse(path, length):
+    write_file(path, case["length"], case["pieces"])
+    if not is_sparse(path, case["length"]):
         return None
     output = run_engine(command, work)
-    expected = ['Learning file "Learn.kv1": a torn record of 10 bytes at its end cut off\n',
-                'Learning file "Learn.kv1": 2 links to no whole record cut; the chains end there\n',
-                "UseLearning = on\nUseLearningData = on\n"]
-    problems = [("missing", text) for text in expected if text not in output]
-    kept = pieces[:2] + [(second, record(0x0002ABCD, 0)), (head_offset(0x4444), b"\0\0\0\0")]
-    if os.path.getsize(path) != whole or data_pieces(path, kept) != kept:
-        problems.append(("not mended as expected", "the file"))
-    return "file of %d bytes with a torn end" % length, problems, output
+    problems = [("missing", text) for text in case["said"] if text not in output]
+    problems += [("printed", text) for text in case["unsaid"] if text in output]
+    if os.path.getsize(path) != case["length_after"] or data_pieces(path, case["kept"]) != case["kept"]:
+        problems.append(("not as expected", "the file"))
+    return problems, output
 
 
 def main():
@@ -133,21 +143,21 @@ def main():
     args = parser.parse_args()
     command = ([args.emulator] if args.emulator else []) + [os.path.abspath(args.engine)]
     failed = False
-    for check in (past_4_gib, torn_past_2_gib):
+    for case in (past_4_gib(), torn_past_2_gib()):
         with tempfile.TemporaryDirectory(prefix="big-learn-") as work:
             with open(os.path.join(work, "Korvalent.ini"), "w") as ini:
                 ini.write("Learning = on\nUseLearningData = on\nUseEGTB = off\n")
-            outcome = check(command, work)
+            outcome = check(command, work, case)
         if outcome is None:
             print("skipped: this file system does not keep files sparse, and a learning file of 4 GiB "
                   "would take 4 GiB of disk")
             return SKIP
-        name, problems, output = outcome
+        problems, output = outcome
         if problems:
             failed = True
-            print("%s: %s\n--- output ---\n%s" % (name, problems, output))
+            print("%s: %s\n--- output ---\n%s" % (case["name"], problems, output))
         else:
-            print("%s: read as expected" % name)
+            print("%s: read as expected" % case["name"])
     return 1 if failed else 0
 
 
