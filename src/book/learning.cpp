@@ -174,7 +174,7 @@ void StopLearningWrites(const std::string& reason) {
 }
 
 // A failed write: errno says why.
-void StopLearningWritesAfterError() { StopLearningWrites(std::strerror(errno)); }
+void StopLearningWritesAfterError() { StopLearningWrites(SystemErrorText(errno)); }
 
 // Why an existing file is no learning file, or "" when it is one: its
 // header must be the header text (as much of it as the file holds), and the
@@ -275,7 +275,7 @@ bool PrepareLearnFile() {
     i64 length = LearnFileLength();
     if (length == 0) {
         if (!SeekLearnFile(0) || !WriteEmptyTable(LearnFileHandle)) {
-            const std::string reason = std::strerror(errno);
+            const std::string reason = SystemErrorText(errno);
             CutFile(LearnFileHandle, 0);
             PrintLearnNotice(std::string("Error opening \"") + LearnFileName + "\"! (cannot create it: " + reason + ")");
             return false;

@@ -320,7 +320,7 @@ void ReadIniFile() {
         std::fflush(stdout);
     } else if (opened.failure == OpenFailure::CannotOpen) {
         std::printf("%s cannot be opened (%s); it is not read\n", SettingsFileName,
-                    std::strerror(opened.errorNumber));
+                    SystemErrorText(opened.errorNumber).c_str());
         std::fflush(stdout);
     }
     FILE* file = opened.file;

@@ -426,6 +426,12 @@ i64 NextDataOffset(FILE* file, i64 from) {
     return from;
 }
 
+std::string SystemErrorText(i32 errorNumber) {
+    if (errorNumber == EACCES) return "no permission";
+    if (errorNumber == ENOENT) return "missing";
+    return std::strerror(errorNumber);
+}
+
 bool LockFile(FILE* file) {
     const int fd = fileno(file);
     if (fd < 0) return false;

@@ -142,6 +142,12 @@ private:
     i32 signalSlot = -1;  // its place among the files a signal removes
 };
 
+// The system's reason for errorNumber, as a message line shows it. xboard
+// takes any line from the engine holding "Permission denied" or "No such
+// file" for the engine failing to start: those reasons are said in other
+// words.
+std::string SystemErrorText(i32 errorNumber);
+
 // Holds an exclusive lock (flock) on the open file, waiting for another
 // process that holds one: programs sharing the file take turns at the
 // updates that must not interleave. False where the file cannot be locked

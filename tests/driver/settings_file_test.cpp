@@ -393,7 +393,8 @@ TEST(SettingsFile, FilesAsEditorsAndFileSystemsLeaveThem) {
         {"a link to itself", "", Case::LinkLoop,
          "Korvalent.ini cannot be opened (Too many levels of symbolic links); it is not read\n", [](Echo&) {}},
         {"no read permission", "ResignTimes = 4\n", Case::Unreadable,
-         "Korvalent.ini cannot be opened (Permission denied); it is not read\n", [](Echo&) {}},
+         // In words xboard does not take for a failed start.
+         "Korvalent.ini cannot be opened (no permission); it is not read\n", [](Echo&) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
