@@ -4,10 +4,14 @@
 #include "book/learning.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/fen.h"
+#include "board/modes.h"
 #include "book/book_io.h"
 #include "platform/platform.h"
 
@@ -39,11 +43,18 @@ struct LearnQueueRecord {
 
 LearnQueueRecord LearnQueue[LearnQueueSize];
 
-void SeekLearnFile(u32 offset) { std::fseek(LearnFileHandle, i64(offset), SEEK_SET); }
+// A link is a 32-bit file offset: no record can be linked past this one,
+// though the file itself is measured in 64 bits.
+constexpr i64 LastLinkableOffset = i64(UINT32_MAX);
 
-void WriteLearnU32(u32 value) {
-    const unsigned char bytes[4] = {u8(value), u8(value >> 8), u8(value >> 16), u8(value >> 24)};
-    std::fwrite(bytes, 1, 4, LearnFileHandle);
+// Set by the first write that fails: nothing more is written this session.
+bool LearnWritesStopped = false;
+
+bool SeekLearnFile(i64 offset) { return SeekBookFile(LearnFileHandle, offset); }
+
+// The four bytes of value, least significant first.
+void PutLearnU32(u8* at, u32 value) {
+    for (i32 i = 0; i < 4; i++) at[i] = u8(value >> (8 * i));
 }
 
 // A word read past the end of the file reads as 0, the end of a chain.
@@ -53,80 +64,231 @@ u32 ReadLearnU32() {
     return LittleEndian32(bytes);
 }
 
-// The file's length with every earlier write included.
-u32 LearnFileLength() {
-    std::fflush(LearnFileHandle);
-    std::fseek(LearnFileHandle, 0, SEEK_END);
-    return u32(std::ftell(LearnFileHandle));
+// Writes the bytes at offset: false, with errno saying why, when any of
+// them did not reach the file.
+bool WriteLearnBytes(i64 offset, const u8* bytes, size_t size) {
+    if (!SeekLearnFile(offset)) return false;
+    const bool written = std::fwrite(bytes, 1, size, LearnFileHandle) == size;
+    const int error = errno;
+    if (std::fflush(LearnFileHandle) != 0 || !written) {
+        if (!written) errno = error;
+        std::clearerr(LearnFileHandle);
+        return false;
+    }
+    return true;
 }
 
-u32 ChainHeadOffset(u32 key1) { return LearnHeaderBytes + 4 * (key1 & 0xFFFF); }
+// The file's length with every earlier write included, in 64 bits: a file
+// of 4 GiB or more is measured whole.
+i64 LearnFileLength() {
+    std::fflush(LearnFileHandle);
+    return BookFileLength(LearnFileHandle);
+}
+
+i64 ChainHeadOffset(u32 chain) { return LearnHeaderBytes + 4 * i64(chain & 0xFFFF); }
 
 // A link of a damaged file ends its chain: it must point at a whole record
 // on the record grid.
-bool IsRecordLink(u32 link, u32 length) {
-    return link >= LearnRecordsStart && length >= LearnRecordBytes &&
-           link <= length - LearnRecordBytes && (link - LearnRecordsStart) % LearnRecordBytes == 0;
+bool IsRecordLink(u32 link, i64 length) {
+    return link >= LearnRecordsStart && i64(link) + LearnRecordBytes <= length &&
+           (link - LearnRecordsStart) % LearnRecordBytes == 0;
 }
 
 // A walk never visits more records than the file holds, so a chain that
 // loops back on itself ends too.
-u32 MaxChainSteps(u32 length) { return (length - LearnRecordsStart) / LearnRecordBytes + 1; }
+u64 MaxChainSteps(i64 length) {
+    return length < i64(LearnRecordsStart) ? 1 : u64(length - LearnRecordsStart) / LearnRecordBytes + 1;
+}
 
 // The offset of the zero link that ends the chain (a head word or a
 // record's next word); 0 when the chain ends in a bad link instead.
-u32 FindLearnChainEnd(u32 key1) {
-    const u32 length = LearnFileLength();
-    u32 linkAt = ChainHeadOffset(key1);
-    for (u32 step = 0; step < MaxChainSteps(length); step++) {
+i64 FindLearnChainEnd(u32 key1) {
+    const i64 length = LearnFileLength();
+    i64 linkAt = ChainHeadOffset(key1);
+    for (u64 step = 0; step < MaxChainSteps(length); step++) {
         SeekLearnFile(linkAt);
         const u32 link = ReadLearnU32();
         if (link == 0) return linkAt;
         if (!IsRecordLink(link, length)) return 0;
-        linkAt = link + LearnNextField;
+        linkAt = i64(link) + LearnNextField;
     }
     return 0;
 }
 
-void WriteRecordFields(u32 key1, u32 key2, i32 depth, i32 score, u32 move) {
-    WriteLearnU32(u32(depth));
-    WriteLearnU32(u32(score));
-    WriteLearnU32(move);
-    WriteLearnU32(key1);
-    WriteLearnU32(key2);
+// Depth, score, move and the two keys as a record holds them.
+void PutRecordFields(u8* at, u32 key1, u32 key2, i32 depth, i32 score, u32 move) {
+    PutLearnU32(at, u32(depth));
+    PutLearnU32(at + 4, u32(score));
+    PutLearnU32(at + 8, move);
+    PutLearnU32(at + 12, key1);
+    PutLearnU32(at + 16, key2);
 }
 
-// Builds the empty table, the header and 65536 empty chains, under a
-// temporary name beside the file and renames it into place: a disk that
-// fills up on the way leaves no file that a later start would refuse, only
-// the old state. False, with the reason in *error, when it cannot be built.
-bool CreateLearnFile(const std::string& path, std::string* error) {
+// The header text and 65536 empty chains at the start of file; false,
+// with errno saying why, when they do not all reach it.
+bool WriteEmptyTable(FILE* file) {
+    static const unsigned char emptyHeads[4 * LearnChainCount] = {};
+    const bool written = std::fwrite(LearnFileHeader, 1, LearnHeaderBytes, file) == LearnHeaderBytes &&
+                         std::fwrite(emptyHeads, 1, sizeof emptyHeads, file) == sizeof emptyHeads;
+    const int error = errno;
+    if (std::fflush(file) != 0 || !written) {
+        if (!written) errno = error;
+        return false;
+    }
+    return true;
+}
+
+// Builds the empty table under a temporary name beside the file and links
+// it into place only while no file has the name: a disk that fills up on
+// the way leaves nothing behind, and of two engines that start in one
+// folder at once, the second finds the first one's file (*existed) and
+// opens that one. False, with the reason in *error, when it cannot be
+// built.
+bool CreateLearnFile(const std::string& path, std::string* error, bool* existed) {
+    *existed = false;
     AtomicFileWriter writer;
     if (!writer.Open(path, error)) return false;
-    static const unsigned char emptyHeads[4 * LearnChainCount] = {};
-    std::fwrite(LearnFileHeader, 1, LearnHeaderBytes, writer.File());
-    std::fwrite(emptyHeads, 1, sizeof emptyHeads, writer.File());
-    return writer.Commit(error);
+    WriteEmptyTable(writer.File());
+    // Test-only: the new table complete but not yet in place, so that a
+    // test can start another engine in this very moment.
+    StopWhenAsked("KORVALENT_LEARN_STOP_BEFORE_LINK");
+    return writer.CommitIfAbsent(error, existed);
 }
 
-// A line about the learning file, seen at once.
+// A line about the learning file, seen at once; during a UCI game as an
+// "info string", which the interface shows instead of a line it cannot
+// read.
 void PrintLearnNotice(const std::string& line) {
-    std::printf("%s\n", line.c_str());
+    std::printf("%s%s\n", UciMode ? "info string " : "", line.c_str());
     std::fflush(stdout);
 }
+
+// The first failed write ends learning for the session, said once: the
+// file is left with whole records only, and what is in it stays usable.
+void StopLearningWrites(const std::string& reason) {
+    if (LearnWritesStopped) return;
+    LearnWritesStopped = true;
+    UseLearning = 0;
+    LearnQueueCount = 0;
+    PrintLearnNotice(std::string("Error writing \"") + LearnFileName + "\" (" + reason + "); learning is off");
+}
+
+// A failed write: errno says why.
+void StopLearningWritesAfterError() { StopLearningWrites(SystemErrorText(errno)); }
 
 // Why an existing file is no learning file, or "" when it is one: its
 // header must be the header text (as much of it as the file holds), and the
 // chain heads must follow it whole.
-std::string LearnFileFault(FILE* file, u32 length) {
+std::string LearnFileFault(FILE* file, i64 length) {
     char header[LearnHeaderBytes];
     const size_t read = ReadBookAt(file, 0, header, sizeof header);
     if (read == 0) return "read error";
     if (std::memcmp(header, LearnFileHeader, read) != 0) return "no learning file header";
-    if (length < LearnRecordsStart)
+    if (length < i64(LearnRecordsStart))
         return "shorter than its table of chains (" + std::to_string(length) + " bytes of " +
                std::to_string(LearnRecordsStart) + ")";
     return "";
+}
+
+// While one lives, no other engine sharing the file changes it between
+// two steps of ours (finding a chain's end and linking a new record to it,
+// say). Nested holders share the one lock.
+class LearnFileLock {
+public:
+    LearnFileLock() {
+        if (depth++ == 0) locked = LearnFileHandle != nullptr && LockFile(LearnFileHandle);
+    }
+    ~LearnFileLock() {
+        if (--depth == 0 && locked && LearnFileHandle != nullptr) UnlockFile(LearnFileHandle);
+    }
+    LearnFileLock(const LearnFileLock&) = delete;
+    LearnFileLock& operator=(const LearnFileLock&) = delete;
+
+private:
+    static inline i32 depth = 0;
+    static inline bool locked = false;
+};
+
+// Zeroes the link at linkAt when it leads to no whole record of a file of
+// length bytes: its chain ends there. The number of links cut (0 or 1).
+i32 CutBadLink(u32 link, i64 linkAt, i64 length) {
+    if (link == 0 || IsRecordLink(link, length)) return 0;
+    const u8 zero[4] = {0, 0, 0, 0};
+    if (!LearnWritesStopped && !WriteLearnBytes(linkAt, zero, sizeof zero)) StopLearningWritesAfterError();
+    return 1;
+}
+
+// Bytes read at once by the mending walk: the chain heads, or as many
+// whole records as fit.
+constexpr size_t MendBlockBytes = 4 * LearnChainCount;
+constexpr i64 MendBlockRecords = i64(MendBlockBytes / LearnRecordBytes);
+
+// Makes every link of the file lead to a whole record or end its chain: a
+// torn record at the end (a write cut short by a crash or a full disk) is
+// cut off, and links that lead outside the file or between records are
+// cut; a later append can then never land where an old link already
+// points. Each repair is said in one line.
+void MendLearnFile(i64 length) {
+    const i64 torn = (length - LearnRecordsStart) % LearnRecordBytes;
+    if (torn != 0) {
+        length -= torn;
+        if (!CutFile(LearnFileHandle, length)) StopLearningWritesAfterError();
+        PrintLearnNotice(std::string("Learning file \"") + LearnFileName + "\": a torn record of " +
+                         std::to_string(torn) + " bytes at its end cut off");
+    }
+    i32 cut = 0;
+    std::vector<u8> block(MendBlockBytes);
+    if (ReadBookAt(LearnFileHandle, LearnHeaderBytes, block.data(), MendBlockBytes) == MendBlockBytes) {
+        for (u32 chain = 0; chain < LearnChainCount; chain++)
+            cut += CutBadLink(LittleEndian32(&block[4 * chain]), ChainHeadOffset(chain), length);
+    }
+    // The records' links, block by block; holes of a sparse file hold only
+    // zero links and are skipped.
+    for (i64 at = LearnRecordsStart; at < length;) {
+        const i64 data = NextDataOffset(LearnFileHandle, at);
+        if (data >= length) break;
+        at = std::max(at, data - (data - LearnRecordsStart) % LearnRecordBytes);
+        const i64 records = std::min(MendBlockRecords, (length - at) / LearnRecordBytes);
+        const size_t bytes = size_t(records * LearnRecordBytes);
+        if (ReadBookAt(LearnFileHandle, at, block.data(), bytes) != bytes) break;
+        for (i64 r = 0; r < records; r++) {
+            const i64 nextAt = r * LearnRecordBytes + LearnNextField;
+            cut += CutBadLink(LittleEndian32(&block[size_t(nextAt)]), at + nextAt, length);
+        }
+        at += records * LearnRecordBytes;
+    }
+    if (cut != 0)
+        PrintLearnNotice(std::string("Learning file \"") + LearnFileName + "\": " + std::to_string(cut) +
+                         (cut == 1 ? " link" : " links") + " to no whole record cut; the chains end there");
+    // A record past 4 GiB could not be linked: the file takes no more.
+    if (UseLearning && length > LastLinkableOffset) {
+        UseLearning = 0;
+        PrintLearnNotice(std::string("Learning file \"") + LearnFileName +
+                         "\" is full (no record past 4 GiB can be linked); learning is off");
+    }
+}
+
+// Under the lock: an empty file is given the empty table (cut back to
+// nothing when that fails), then it must be a learning file, which is
+// mended. False, with the line printed, when it cannot be used.
+bool PrepareLearnFile() {
+    i64 length = LearnFileLength();
+    if (length == 0) {
+        if (!SeekLearnFile(0) || !WriteEmptyTable(LearnFileHandle)) {
+            const std::string reason = SystemErrorText(errno);
+            CutFile(LearnFileHandle, 0);
+            PrintLearnNotice(std::string("Error opening \"") + LearnFileName + "\"! (cannot create it: " + reason + ")");
+            return false;
+        }
+        length = LearnFileLength();
+    }
+    const std::string fault = LearnFileFault(LearnFileHandle, length);
+    if (!fault.empty()) {
+        PrintLearnNotice(std::string("Invalid learning file format (\"") + LearnFileName + "\": " + fault + ")");
+        return false;
+    }
+    MendLearnFile(length);
+    return true;
 }
 
 void SwitchLearningOff() {
@@ -148,21 +310,21 @@ void AppendLearnLog(const char* tag, i32 depth, i32 oldScore, i32 newScore, cons
 }
 
 // One queued position into the file: refreshed in place when its key pair
-// got a record meanwhile, added otherwise.
+// got a record meanwhile, added otherwise. The log line follows the
+// record, so a record that could not be written is not logged. Locked
+// throughout: another engine cannot add the same position in between.
 void StoreLearnRecord(const LearnQueueRecord& record) {
+    LearnFileLock lock;
     i32 depth = 0, score = 0;
     u32 move = 0, offset = 0;
     FindLearnRecord(record.key1, record.key2, &depth, &score, &move, &offset);
-    if (offset != 0) {
-        if (LogLearningIntoFile)
-            AppendLearnLog("Refresh:", record.depth, record.oldScore, record.newScore, record.fen);
-        WriteLearnRecordAt(record.key1, record.key2, record.depth, record.newScore, record.move,
-                           offset);
-    } else {
-        if (LogLearningIntoFile)
-            AppendLearnLog("Add:", record.depth, record.oldScore, record.newScore, record.fen);
+    if (offset != 0)
+        WriteLearnRecordAt(record.key1, record.key2, record.depth, record.newScore, record.move, offset);
+    else
         AppendLearnRecord(record.key1, record.key2, record.depth, record.newScore, record.move);
-    }
+    if (LogLearningIntoFile && !LearnWritesStopped)
+        AppendLearnLog(offset != 0 ? "Refresh:" : "Add:", record.depth, record.oldScore, record.newScore,
+                       record.fen);
 }
 
 }  // namespace
@@ -178,35 +340,37 @@ void QueueLearnPosition(u32 key1, u32 key2, u32 move, i32 oldScore, i32 newScore
 }
 
 void OpenLearningFile() {
+    LearnWritesStopped = false;
     // Only a regular file: a FIFO of that name would make every lookup wait.
-    OpenedFile opened = OpenRegularFile(LearnFileName, "rb+");
-    // An empty file holds nothing to lose: it is built like a missing one.
-    if (opened.file && BookFileLength(opened.file) == 0) {
-        std::fclose(opened.file);
-        opened.file = nullptr;
-        opened.failure = OpenFailure::Missing;
-    }
     // Created only when it does not exist: an existing file that cannot be
-    // opened is never replaced.
-    if (opened.failure == OpenFailure::Missing) {
+    // opened is never replaced. Another engine may create it at the same
+    // moment: whichever file is linked in first, both open that one.
+    OpenedFile opened;
+    for (i32 attempt = 0; attempt < 2; attempt++) {
+        opened = OpenRegularFile(LearnFileName, "rb+");
+        if (opened.failure != OpenFailure::Missing) break;
         std::string error;
-        if (!CreateLearnFile(opened.path, &error)) {
+        bool existed = false;
+        if (!CreateLearnFile(opened.path, &error, &existed) && !existed) {
             PrintLearnNotice(std::string("Error opening \"") + LearnFileName + "\"! (cannot create it: " + error + ")");
             return SwitchLearningOff();
         }
-        opened = OpenRegularFile(LearnFileName, "rb+");
     }
     LearnFileHandle = opened.file;
     if (LearnFileHandle == nullptr) {
         PrintLearnNotice(std::string("Error opening \"") + LearnFileName + "\"!" + OpenFailureText(opened));
         return SwitchLearningOff();
     }
-    // A file of another kind under this name is never written into.
-    const std::string fault = LearnFileFault(LearnFileHandle, LearnFileLength());
-    if (!fault.empty()) {
-        PrintLearnNotice(std::string("Invalid learning file format (\"") + LearnFileName + "\": " + fault + ")");
-        SwitchLearningOff();
+    // No buffer: every read sees what another engine sharing the file
+    // wrote last, and every write reaches the file (or fails) at once.
+    std::setvbuf(LearnFileHandle, nullptr, _IONBF, 0);
+    bool usable;
+    {
+        LearnFileLock lock;
+        usable = PrepareLearnFile();
     }
+    // A file of another kind under this name is never written into.
+    if (!usable) SwitchLearningOff();
 }
 
 void CloseLearningFile() {
@@ -217,49 +381,61 @@ void CloseLearningFile() {
 void FindLearnRecord(u32 key1, u32 key2, i32* depth, i32* score, u32* move, u32* offset) {
     *offset = 0;
     if (LearnFileHandle == nullptr) return;
-    const u32 length = LearnFileLength();
+    const i64 length = LearnFileLength();
     SeekLearnFile(ChainHeadOffset(key1));
     u32 link = ReadLearnU32();
-    for (u32 step = 0; step < MaxChainSteps(length); step++) {
+    for (u64 step = 0; step < MaxChainSteps(length); step++) {
         if (!IsRecordLink(link, length)) return;
-        SeekLearnFile(link);
-        *depth = i32(ReadLearnU32());
-        *score = i32(ReadLearnU32());
-        *move = ReadLearnU32();
-        const u32 storedKey1 = ReadLearnU32(), storedKey2 = ReadLearnU32();
-        if (storedKey1 == key1 && storedKey2 == key2) {
+        u8 bytes[LearnRecordBytes];
+        if (ReadBookAt(LearnFileHandle, link, bytes, sizeof bytes) != sizeof bytes) return;
+        *depth = i32(LittleEndian32(bytes));
+        *score = i32(LittleEndian32(bytes + 4));
+        *move = LittleEndian32(bytes + 8);
+        if (LittleEndian32(bytes + 12) == key1 && LittleEndian32(bytes + 16) == key2) {
             *offset = link;
             return;
         }
-        link = ReadLearnU32();
+        link = LittleEndian32(bytes + LearnNextField);
     }
 }
 
 void WriteLearnRecordAt(u32 key1, u32 key2, i32 depth, i32 score, u32 move, u32 offset) {
-    if (LearnFileHandle == nullptr) return;
-    SeekLearnFile(offset);
-    WriteRecordFields(key1, key2, depth, score, move);
-    std::fflush(LearnFileHandle);
+    if (LearnFileHandle == nullptr || LearnWritesStopped) return;
+    u8 fields[LearnNextField];
+    PutRecordFields(fields, key1, key2, depth, score, move);
+    if (!WriteLearnBytes(offset, fields, sizeof fields)) StopLearningWritesAfterError();
 }
 
 void AppendLearnRecord(u32 key1, u32 key2, i32 depth, i32 score, u32 move) {
-    if (LearnFileHandle == nullptr) return;
-    const u32 linkAt = FindLearnChainEnd(key1);
+    if (LearnFileHandle == nullptr || LearnWritesStopped) return;
+    // From finding the chain's end to linking the record, no other engine
+    // appends: two records at one offset, or two links into one zero word,
+    // cannot happen.
+    LearnFileLock lock;
+    const i64 linkAt = FindLearnChainEnd(key1);
     if (linkAt == 0) return;
-    // The first record boundary at or after the end: a torn last record is
-    // covered, not continued.
-    const u32 length = LearnFileLength();
-    const u32 records = (length - LearnRecordsStart + LearnRecordBytes - 1) / LearnRecordBytes;
-    const u32 recordAt = LearnRecordsStart + records * LearnRecordBytes;
-    // The record first, then its link: an interrupted append leaves an
-    // unreachable record, never a link to nothing.
-    SeekLearnFile(recordAt);
-    WriteRecordFields(key1, key2, depth, score, move);
-    WriteLearnU32(0);
-    std::fflush(LearnFileHandle);
-    SeekLearnFile(linkAt);
-    WriteLearnU32(recordAt);
-    std::fflush(LearnFileHandle);
+    // A torn record at the end (a write cut short by a crash) is written
+    // over: no link leads to it, since links are written to whole records
+    // only.
+    const i64 length = LearnFileLength();
+    const i64 recordAt = length - (length - LearnRecordsStart) % LearnRecordBytes;
+    if (recordAt > LastLinkableOffset) return StopLearningWrites("full: no record past 4 GiB can be linked");
+    // Test-only: the end found and the file locked, so that a test can let
+    // another engine try to append in this very moment.
+    StopWhenAsked("KORVALENT_LEARN_STOP_BEFORE_APPEND");
+    // The record first, then its link: a record that is not whole is cut
+    // off again and never linked.
+    u8 record[LearnRecordBytes];
+    PutRecordFields(record, key1, key2, depth, score, move);
+    PutLearnU32(record + LearnNextField, 0);
+    u8 link[4];
+    PutLearnU32(link, u32(recordAt));
+    if (!WriteLearnBytes(recordAt, record, sizeof record) || !WriteLearnBytes(linkAt, link, sizeof link)) {
+        const int error = errno;
+        CutFile(LearnFileHandle, recordAt);
+        errno = error;
+        StopLearningWritesAfterError();
+    }
 }
 
 void FlushLearnQueue() {

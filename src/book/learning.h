@@ -23,13 +23,24 @@ constexpr u32 LearnRecordBytes = 24;
 constexpr u32 LearnNextField = 20;  // the record's link to the next of its chain
 constexpr i32 LearnQueueSize = 3;
 
-// Opens "Learn.kv1", creating it when it does not exist (or is empty): the
-// new table is written under a temporary name and renamed into place, so a
-// creation that fails (a full disk) leaves no file behind. A file that
-// cannot be opened or created, one whose header is not the learning file's
-// or one too short to hold the chain heads switches learning and its use
-// off, with a line naming the file and the cause; such a file is never
-// written into.
+// Opens "Learn.kv1", creating it when it does not exist: the new table is
+// written under a temporary name and linked into place only while the name
+// is free, so a creation that fails (a full disk) leaves no file behind,
+// and an engine starting beside another in the same folder opens the file
+// the other made. An empty file is given the table in place. A file that
+// cannot be opened or created, one whose header is not the learning
+// file's or one too short to hold the chain heads switches learning and its
+// use off, with a line naming the file and the cause; such a file is never
+// written into. A file that is taken is mended first, each repair said in a
+// line: a torn record at its end is cut off and links that lead to no whole
+// record are cut; a file too long to link another record switches learning
+// off. Other engines sharing the file wait (a file lock) while this runs,
+// and while any of them finds a chain's end and links a record to it.
+//
+// Every write is checked: the first that fails says "Error writing
+// "Learn.kv1" (reason); learning is off", leaves the file with whole,
+// linked records only, and ends learning for the session (what the file
+// holds is still looked up).
 void OpenLearningFile();
 void CloseLearningFile();
 // key1: low 32 bits of the position key, key2: bits 16..47. *offset is the

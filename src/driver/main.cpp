@@ -1,5 +1,5 @@
 // The engine's entry point: defaults, banner, tables, parameters, settings,
-// hash tables, book, the settings echo, learning file and tablebases, then
+// hash tables, book, learning file, the settings echo and tablebases, then
 // the command loop until "quit" or the end of input.
 #include <cinttypes>
 #include <cstdio>
@@ -150,8 +150,10 @@ int main() {
     SeedRand(u32(WallTimeSeconds()));
     // The settings file may have opened a book already; if not, the default.
     OpenDefaultBookWhenNone();
-    EchoSettings();
+    // Before the echo: a learning file that cannot be used switches
+    // learning off, and the echo then says so.
     if (UseLearningData || UseLearning) OpenLearningFile();
+    EchoSettings();
 
     PostFlag = 1;
     EngineTimeCs = -1;

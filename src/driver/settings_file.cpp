@@ -255,11 +255,12 @@ void ApplyKey(const KeyRule& rule, const char* value, const char* restOfLine) {
     *rule.setting = number;
 }
 
-// A line ends at its first control character; bytes from 128 up end it too.
+// A line ends at its first control character. Bytes from 128 up belong to
+// the text: a file name written in UTF-8 ("böök.kvb") is taken whole.
 void CutAtControlCharacter(char* line) {
     for (char* c = line; *c; c++) {
         const u8 byte = u8(*c);
-        if (byte < 32 || byte >= 128) {
+        if (byte < 32) {
             *c = '\0';
             return;
         }
@@ -298,17 +299,33 @@ bool LineGoesOn(const char* line, FILE* file) {
     return next != '\n';
 }
 
+// Windows editors begin a UTF-8 file with a byte-order mark (EF BB BF):
+// it is no part of the first setting.
+void SkipByteOrderMark(FILE* file) {
+    static const unsigned char mark[3] = {0xEF, 0xBB, 0xBF};
+    unsigned char start[3];
+    if (std::fread(start, 1, sizeof start, file) != sizeof start || std::memcmp(start, mark, sizeof mark) != 0)
+        std::rewind(file);
+}
+
 }  // namespace
 
 void ReadIniFile() {
     // Only a regular file: a FIFO of that name would hold start-up for ever.
     const OpenedFile opened = OpenRegularFile(SettingsFileName, "r");
+    // A file that is there but cannot be read (a link loop, no permission)
+    // is said with the system's reason; only a missing file is silent.
     if (opened.failure == OpenFailure::NotRegular) {
         std::printf("%s is not a regular file; it is not read\n", SettingsFileName);
+        std::fflush(stdout);
+    } else if (opened.failure == OpenFailure::CannotOpen) {
+        std::printf("%s cannot be opened (%s); it is not read\n", SettingsFileName,
+                    SystemErrorText(opened.errorNumber).c_str());
         std::fflush(stdout);
     }
     FILE* file = opened.file;
     if (file == nullptr) return;
+    SkipByteOrderMark(file);
     SettingsLine = 0;
     // Each read stops after SettingsReadChars characters; the rest of a longer
     // line comes with the next read, as a line of its own.

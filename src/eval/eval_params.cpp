@@ -616,14 +616,15 @@ static bool IsSpace(int c) {
 }
 
 // What a read of one number found.
-enum class NumberRead { Value, NoNumber, OutOfRange };
+enum class NumberRead { Value, NoNumber, End, OutOfRange };
 
-// Reads the next decimal integer, skipping white space before it. NoNumber
-// at the end of the file and at text that is not a number, OutOfRange for
-// a number outside MinParamValue..MaxParamValue.
+// Reads the next decimal integer, skipping white space before it. End at
+// the end of the file, NoNumber at text that is not a number, OutOfRange
+// for a number outside MinParamValue..MaxParamValue.
 static NumberRead ReadNumber(FILE* file, i32& value) {
     int c = std::getc(file);
     while (c != EOF && IsSpace(c)) c = std::getc(file);
+    if (c == EOF) return NumberRead::End;
     const bool negative = c == '-';
     if (c == '-' || c == '+') c = std::getc(file);
     if (c < '0' || c > '9') return NumberRead::NoNumber;
@@ -652,9 +653,12 @@ bool LoadValuesFrom(const char* path) {
 
     // The numbers up to the first text that is not one (a short or
     // malformed file leaves the rest at its current values); a number out
-    // of range refuses the whole file, as one that cannot be opened.
+    // of range refuses the whole file, as one that cannot be opened, and so
+    // does an empty file (nothing but white space), which holds no values
+    // at all: the built-in ones stay, as without a file.
     std::vector<i32> values;
     bool refused = true;
+    const char* reason = "";
     // Only a regular file: a FIFO of that name would hold start-up for ever.
     const OpenedFile opened = OpenRegularFile(path, "r");
     if (FILE* file = opened.file) {
@@ -665,11 +669,13 @@ bool LoadValuesFrom(const char* path) {
                (read = ReadNumber(file, value)) == NumberRead::Value)
             values.push_back(value);
         std::fclose(file);
-        refused = read == NumberRead::OutOfRange;
+        const bool empty = values.empty() && read == NumberRead::End;
+        refused = read == NumberRead::OutOfRange || empty;
+        if (empty) reason = " (empty)";
     }
+    if (opened.failure == OpenFailure::NotRegular) reason = " (not a regular file)";
     if (refused) {
-        std::printf("Error loading values.txt%s\n",
-                    opened.failure == OpenFailure::NotRegular ? " (not a regular file)" : "");
+        std::printf("Error loading values.txt%s\n", reason);
         std::fflush(stdout);
         return false;
     }

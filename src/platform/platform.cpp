@@ -460,6 +460,36 @@ i64 NextDataOffset(FILE* file, i64 from) {
     return from;
 }
 
+std::string SystemErrorText(i32 errorNumber) {
+    if (errorNumber == EACCES) return "no permission";
+    if (errorNumber == ENOENT) return "missing";
+    return std::strerror(errorNumber);
+}
+
+bool LockFile(FILE* file) {
+    const int fd = fileno(file);
+    if (fd < 0) return false;
+    int result;
+    while ((result = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    return result == 0;
+}
+
+void UnlockFile(FILE* file) {
+    const int fd = fileno(file);
+    if (fd >= 0) flock(fd, LOCK_UN);
+}
+
+bool CutFile(FILE* file, i64 length) {
+    std::fflush(file);
+    const int fd = fileno(file);
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return ftruncate(fd, off_t(length)) == 0;
+}
+
 // A link chain longer than this is taken for a loop, as the kernel does.
 constexpr i32 MaxLinkHops = 40;
 
@@ -688,7 +718,9 @@ bool AtomicFileWriter::Open(const std::string& targetPath, std::string* error) {
     return true;
 }
 
-bool AtomicFileWriter::Commit(std::string* error) {
+// The bytes on disk and the file closed; false, with the reason and
+// nothing left, when a write failed on the way.
+bool AtomicFileWriter::FinishWriting(std::string* error) {
     if (!file) {
         *error = "nothing was written";
         return false;
@@ -702,6 +734,34 @@ bool AtomicFileWriter::Commit(std::string* error) {
         Discard();
         return false;
     }
+    return true;
+}
+
+bool AtomicFileWriter::CommitIfAbsent(std::string* error, bool* existed) {
+    *existed = false;
+    if (!FinishWriting(error)) return false;
+    CleanupSignalsHeld held;
+    if (link(temporary.c_str(), target.c_str()) != 0) {
+        const int linkErrno = errno;
+        struct stat info;
+        // No hard links on this file system (EPERM on FAT, for one): the
+        // rename, after a last look that the name is still free.
+        const bool noHardLinks = linkErrno == EPERM || linkErrno == EOPNOTSUPP || linkErrno == ENOSYS;
+        const bool free = noHardLinks && lstat(target.c_str(), &info) != 0 && errno == ENOENT;
+        if (!free || std::rename(temporary.c_str(), target.c_str()) != 0) {
+            *existed = linkErrno == EEXIST || (noHardLinks && !free);
+            *error = std::strerror(free ? errno : linkErrno);
+            Discard();
+            return false;
+        }
+        temporary.clear();
+    }
+    Discard();
+    return true;
+}
+
+bool AtomicFileWriter::Commit(std::string* error) {
+    if (!FinishWriting(error)) return false;
     // What lies at the target now is what the rename replaces: a device or
     // FIFO put there meanwhile is still refused.
     std::string resolved;

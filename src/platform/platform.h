@@ -142,14 +142,41 @@ public:
     // the reason, when a write failed on the way, the target may no longer
     // be replaced or the rename fails, and then nothing of it is left.
     bool Commit(std::string* error);
+    // Commit that never replaces a file: the temporary file is linked in
+    // under the target's name only while nothing has that name, so two
+    // programs creating the same file at once both end up with the one
+    // that got there first. With *existed set, a file of that name was
+    // already there (made meanwhile by another) and this one is dropped.
+    // Where the file system has no hard links the file is renamed into
+    // place once nothing is found under the name.
+    bool CommitIfAbsent(std::string* error, bool* existed);
 
 private:
+    bool FinishWriting(std::string* error);
     void Discard();
     FILE* file = nullptr;
     std::string target, temporary;
     std::vector<std::string> staleRemoved;
     i32 signalSlot = -1;  // its place among the files a signal removes
 };
+
+// The system's reason for errorNumber, as a message line shows it. xboard
+// takes any line from the engine holding "Permission denied" or "No such
+// file" for the engine failing to start: those reasons are said in other
+// words.
+std::string SystemErrorText(i32 errorNumber);
+
+// Holds an exclusive lock (flock) on the open file, waiting for another
+// process that holds one: programs sharing the file take turns at the
+// updates that must not interleave. False where the file cannot be locked
+// (a stream without a descriptor, a file system without locks); the
+// caller then goes on without.
+bool LockFile(FILE* file);
+void UnlockFile(FILE* file);
+
+// Cuts the open file back to length bytes (its buffered writes dropped
+// first); false, with errno set, when it cannot.
+bool CutFile(FILE* file, i64 length);
 
 // Why OpenRegularFile gave no stream.
 enum class OpenFailure { None, Missing, NotRegular, CannotOpen };

@@ -9,12 +9,16 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +41,7 @@
 #include "search/root_search.h"
 #include "search/search_fixture.h"
 #include "support/driver_state.h"
+#include "support/engine_pipe.h"
 #include "support/engine_process.h"
 #include "support/piped_stdin.h"
 #include "support/user_files.h"
@@ -187,8 +192,10 @@ TEST_F(Learning, OpeningKeepsRefusesOrInitialisesAFile) {
          false},
         {"records behind another header", "Korvalent learning filE" + std::string(262144 + 48, '\0'),
          refused("no learning file header"), false},
-        {"the bare heads are kept", header + std::string(262144, '\x5a'), "", true},
-        {"records are kept", header + std::string(262144 + 48, '\x5a'), "", true},
+        {"the bare heads are kept", header + std::string(262144, '\0'), "", true},
+        {"records are kept", header + std::string(262144, '\0') + std::string(20, 'Z') + std::string(4, '\0') +
+                                 std::string(20, 'Y') + std::string(4, '\0'),
+         "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,7 +212,12 @@ TEST_F(Learning, OpeningKeepsRefusesOrInitialisesAFile) {
         if (c.bytes.empty()) {
             EXPECT_EQ(after.size(), 262167u + 24);
         } else if (c.open) {
-            EXPECT_EQ(after.substr(0, c.bytes.size()), c.bytes);
+            // What was there is kept; the new record goes behind it, linked
+            // from its chain's head.
+            std::string expected = c.bytes;
+            PutWord(expected, 23 + 4 * 1, u32(c.bytes.size()));
+            EXPECT_EQ(after.substr(0, c.bytes.size()), expected);
+            EXPECT_EQ(after.size(), c.bytes.size() + 24);
         } else {
             EXPECT_EQ(after, c.bytes);
         }
@@ -279,19 +291,32 @@ TEST_F(Learning, RecordsShareAChainInTheOrderAdded) {
               "ff ff ff ff 0c 7b 00 00 09 00 00 00 cd ab 01 00 07 00 00 00 2f 00 04 00");
 }
 
-TEST_F(Learning, DamagedChainsEndAndAreNotAppendedTo) {
+// A file that was damaged (a write cut short, links written before their
+// records) is mended when it opens: a torn record at its end is cut off and
+// every link that leads to no whole record is cut, so the chains end there
+// and grow again from there; each repair is said. A chain that loops is
+// left: lookups end, and nothing is added to it.
+TEST_F(Learning, DamagedLinksAreCutWhenTheFileOpens) {
+    constexpr u32 First = 262167, Second = 262191;
+    const std::string torn = "Learning file \"Learn.kv1\": a torn record of 10 bytes at its end cut off\n";
+    const std::string oneCut = "Learning file \"Learn.kv1\": 1 link to no whole record cut; the chains end there\n";
     struct Case {
         const char* name;
         u32 head;       // head word of chain 0x1111
         u32 firstNext;  // next word of the record at 262167 (key1 0x00011111)
+        std::string printed;
+        u32 headAfter, firstNextAfter;
+        bool appended;  // a record of the chain is added behind the file's last one
     };
     const Case cases[] = {
-        {"a head into the chain heads", 100, 0},
-        {"a head off the record grid", 262167 + 5, 0},
-        {"a head past the end", 262167 + 48, 0},
-        {"a head to the last bytes of a torn record", 262167 + 24, 0},
-        {"a record linked to itself", 262167, 262167},
-        {"a record linked into the heads", 262167, 23},
+        {"a head into the chain heads", 100, 0, torn + oneCut, 0, 0, true},
+        {"a head off the record grid", First + 5, 0, torn + oneCut, 0, 0, true},
+        {"a head past the end", First + 48, 0, torn + oneCut, 0, 0, true},
+        {"a head to the torn record", Second, 0, torn + oneCut, 0, 0, true},
+        {"a record linked into the heads", First, 23, torn + oneCut, First, 0, true},
+        {"a record linked past the end", First, 0x7FFFFFF7, torn + oneCut, First, 0, true},
+        {"a whole chain is kept", First, 0, torn, First, 0, true},
+        {"a record linked to itself", First, First, torn, First, First, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,31 +326,32 @@ TEST_F(Learning, DamagedChainsEndAndAreNotAppendedTo) {
         std::string record(24, '\0');
         PutWord(record, 12, 0x00011111);
         PutWord(record, 20, c.firstNext);
-        bytes += record + std::string(10, '\0');  // and a torn record behind it
+        bytes += record;
         PutWord(bytes, 23 + 4 * 0x1111, c.head);
-        WriteFile("Learn.kv1", bytes);
-        Open();
+        WriteFile("Learn.kv1", bytes + std::string(10, '\x77'));  // and a torn record behind it
+        EXPECT_EQ(Open(), c.printed);
         ASSERT_NE(LearnFileHandle, nullptr);
+        std::string mended = bytes;
+        PutWord(mended, 23 + 4 * 0x1111, c.headAfter);
+        PutWord(mended, First + 20, c.firstNextAfter);
+        EXPECT_EQ(ReadFile("Learn.kv1"), mended);
         i32 depth, score;
         u32 move, offset = 1;
         FindLearnRecord(0x00021111, 0, &depth, &score, &move, &offset);
         EXPECT_EQ(offset, 0u);
         AppendLearnRecord(0x00021111, 0, 1, 2, 3);
-        EXPECT_EQ(ReadFile("Learn.kv1"), bytes);
+        const std::string after = ReadFile("Learn.kv1");
+        if (!c.appended) {
+            EXPECT_EQ(after, mended);
+            continue;
+        }
+        // At the end of the chain as it stands after the repair.
+        ASSERT_EQ(after.size(), Second + 24u);
+        EXPECT_EQ(WordAt(after, Second + 12), 0x00021111u);
+        EXPECT_EQ(WordAt(after, c.headAfter == 0 ? 23 + 4 * 0x1111 : First + 20), Second);
+        FindLearnRecord(0x00021111, 0, &depth, &score, &move, &offset);
+        EXPECT_EQ(offset, Second);
     }
-
-    // An intact chain in a file with a torn tail: the new record starts at
-    // the next record boundary.
-    CloseLearningFile();
-    std::string bytes(262167 + 10, '\0');
-    bytes.replace(0, 23, "Korvalent learning file");
-    WriteFile("Learn.kv1", bytes);
-    Open();
-    AppendLearnRecord(0x00021111, 0, 1, 2, 3);
-    const std::string after = ReadFile("Learn.kv1");
-    ASSERT_EQ(after.size(), 262167u + 48);
-    EXPECT_EQ(WordAt(after, 23 + 4 * 0x1111), 262191u);
-    EXPECT_EQ(WordAt(after, 262191 + 12), 0x00021111u);
 }
 
 // The engine plays white: 1.e4 (30) e5 2.Nf3 (-20, iteration 9) queues the
@@ -887,8 +913,8 @@ std::vector<std::string> DirectoryNames(const std::string& dir) {
 
 // The real executable: the learning file is made at start-up when learning
 // is on; a file that is no learning file, and one that cannot be made, are
-// refused after the settings echo with the file's name and the cause, and
-// nothing half-written is left behind.
+// refused before the settings echo with the file's name and the cause, the
+// echo then says learning is off, and nothing half-written is left behind.
 TEST(LearningEngine, StartUpOpensOrRefusesTheLearningFile) {
     const std::string header = "Korvalent learning file";
     const std::string otherHeader = std::string(262167 + 24, 'x');
@@ -896,31 +922,31 @@ TEST(LearningEngine, StartUpOpensOrRefusesTheLearningFile) {
         const char* name;
         const char* ini;
         std::string existing;  // "": no file
-        std::string printed;   // after the echo's last line
+        std::string printed;   // between the book's line and the echo
+        const char* echo;      // the echo's learning lines
         size_t sizeAfter;      // 0: no file
         rlim_t fileSizeLimit;  // 0: none
     };
+    const char* off = "UseLearning = off\nUseLearningData = off\n";
     const Case cases[] = {
-        {"learning off: no file", "", "", "Pondering = on\n\nNo EGTB", 0, 0},
-        {"learning on: a new file", "Learning = on\n", "", "Pondering = on\n\nNo EGTB", 262167, 0},
-        {"its use on: a new file", "UseLearningData = on\n", "", "Pondering = on\n\nNo EGTB", 262167, 0},
-        {"a short file is refused", "Learning = on\n", "short",
-         "Pondering = on\n\nInvalid learning file format (\"Learn.kv1\": no learning file header)\nNo EGTB", 5,
+        {"learning off: no file", "", "", "", off, 0, 0},
+        {"learning on: a new file", "Learning = on\n", "", "", "UseLearning = on\nUseLearningData = off\n", 262167,
          0},
+        {"its use on: a new file", "UseLearningData = on\n", "", "", "UseLearning = off\nUseLearningData = on\n",
+         262167, 0},
+        {"a short file is refused", "Learning = on\n", "short",
+         "Invalid learning file format (\"Learn.kv1\": no learning file header)\n", off, 5, 0},
         {"a learning file cut short is refused", "Learning = on\n", header + "\1\2",
-         "Pondering = on\n\nInvalid learning file format (\"Learn.kv1\": shorter than its table of chains "
-         "(25 bytes of 262167))\nNo EGTB",
-         25, 0},
+         "Invalid learning file format (\"Learn.kv1\": shorter than its table of chains "
+         "(25 bytes of 262167))\n",
+         off, 25, 0},
         {"another file of the right length is refused", "UseLearningData = on\n", otherHeader,
-         "Pondering = on\n\nInvalid learning file format (\"Learn.kv1\": no learning file header)\nNo EGTB",
-         otherHeader.size(), 0},
+         "Invalid learning file format (\"Learn.kv1\": no learning file header)\n", off, otherHeader.size(), 0},
         // Room for 200,000 bytes: the table of 262,167 does not fit.
-        {"no room for a new file", "Learning = on\n", "",
-         "Pondering = on\n\nError opening \"Learn.kv1\"! (cannot create it: File too large)\nNo EGTB", 0,
-         200000},
+        {"no room for a new file", "Learning = on\nUseLearningData = on\n", "",
+         "Error opening \"Learn.kv1\"! (cannot create it: File too large)\n", off, 0, 200000},
         {"an empty file and no room: left as it was", "Learning = on\n", "",
-         "Pondering = on\n\nError opening \"Learn.kv1\"! (cannot create it: File too large)\nNo EGTB", 0,
-         200000},
+         "Error opening \"Learn.kv1\"! (cannot create it: File too large)\n", off, 0, 200000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -935,7 +961,9 @@ TEST(LearningEngine, StartUpOpensOrRefusesTheLearningFile) {
             run = RunEngine("quit\n", 30, dir);
         }
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
+        const std::string book = "Error opening \"Book.kvb\"!\n";
+        EXPECT_NE(run.output.find(book + c.printed + "Transposition size"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(std::string("\n") + c.echo), std::string::npos) << run.output;
         std::ifstream file(dir + "/Learn.kv1", std::ios::binary | std::ios::ate);
         EXPECT_EQ(file ? size_t(file.tellg()) : 0u, c.sizeAfter);
         EXPECT_EQ(ReadFile((dir + "/Learn.kv1").c_str()).substr(0, c.existing.size()), c.existing);
@@ -948,6 +976,290 @@ TEST(LearningEngine, StartUpOpensOrRefusesTheLearningFile) {
         std::sort(namesAfter.begin(), namesAfter.end());
         EXPECT_EQ(namesAfter, namesBefore);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The learning file through the real engine over UCI: full disks, damaged
+// files, and two engines sharing one folder.
+
+constexpr u32 FirstRecord = 262167;
+
+// A learning file as a user may have it: the empty table and one record
+// (key1 0x0001ABCD) linked from its chain's head.
+std::string UsersLearnFile() {
+    std::string bytes(FirstRecord, '\0');
+    bytes.replace(0, 23, "Korvalent learning file");
+    std::string record(24, '\0');
+    PutWord(record, 0, 570);
+    PutWord(record, 4, u32(-75));
+    PutWord(record, 12, 0x0001ABCD);
+    PutWord(record, 16, 0x1234);
+    PutWord(bytes, 23 + 4 * 0xABCD, FirstRecord);
+    return bytes + record;
+}
+
+// The offsets the file's links lead to: every non-zero head and next word.
+std::vector<u32> LinkTargets(const std::string& bytes) {
+    std::vector<u32> targets;
+    for (u32 at = 23; at < FirstRecord; at += 4)
+        if (const u32 link = WordAt(bytes, at)) targets.push_back(link);
+    for (u32 at = FirstRecord; at + 24 <= bytes.size(); at += 24)
+        if (const u32 link = WordAt(bytes, at + 20)) targets.push_back(link);
+    std::sort(targets.begin(), targets.end());
+    return targets;
+}
+
+testing::AssertionResult StartUci(EnginePipe& engine) {
+    engine.Send("uci");
+    if (!engine.WaitFor("uciok", 60000)) return testing::AssertionFailure() << engine.Transcript();
+    return testing::AssertionSuccess();
+}
+
+// A game, as an interface plays it, in which the engine (white) learns the
+// position after the opening: there it may search a2a3 and a2a4 only (its
+// score does not fall yet), after ...Nf6 it may only choose between Qg4 and Qh5,
+// which both lose the queen (a fall of far more than 40), and once the
+// queen is taken its search confirms the loss (below -400): the position
+// after the opening is written to the learning file. Returns when the last
+// move is out; the engine then learns.
+testing::AssertionResult PlayToLastMove(EnginePipe& engine, const std::string& opening) {
+    std::string moves = opening;
+    std::string best;
+    const auto play = [&](const std::string& go) {
+        engine.Send("position startpos moves " + moves);
+        engine.Send(go);
+        std::string line;
+        if (!engine.WaitFor("bestmove ", 120000, &line)) return false;
+        best = line.substr(9, line.find(' ', 9) - 9);
+        return true;
+    };
+    if (!play("go depth 8 searchmoves a2a3 a2a4")) return testing::AssertionFailure() << engine.Transcript();
+    moves += " " + best + " g8f6";
+    if (!play("go depth 8 searchmoves d1g4 d1h5")) return testing::AssertionFailure() << engine.Transcript();
+    moves += " " + best + (best == "d1g4" ? " f6g4" : " f6h5");
+    if (!play("go depth 8")) return testing::AssertionFailure() << engine.Transcript();
+    return testing::AssertionSuccess();
+}
+
+// The game, and "isready" answered after it: the learning step is over.
+testing::AssertionResult PlayLearningGame(EnginePipe& engine, const std::string& opening) {
+    const testing::AssertionResult played = PlayToLastMove(engine, opening);
+    if (!played) return played;
+    engine.Send("isready");
+    if (!engine.WaitFor("readyok", 120000)) return testing::AssertionFailure() << engine.Transcript();
+    return testing::AssertionSuccess();
+}
+
+// Two games that each learn one position (two records, in whatever chains).
+const char* const LearningOpenings[2] = {"e2e4 e7e5", "e2e4 e7e5 b1c3 b8c6"};
+
+// A disk that fills up while the engine learns: the record that does not
+// fit is cut off again, no link to it is written, the failure is said once
+// with the system's reason, and learning stops for the session. The user's
+// files stay as they were, byte for byte; with room, both records land.
+TEST(LearningEngine, AFullDiskEndsLearningAndLeavesTheFileWhole) {
+    const std::string settings = "Learning = on\nUseLearningData = on\nLogLearningIntoFile = on\n";
+    const std::string users = UsersLearnFile();
+    struct Case {
+        const char* name;
+        rlim_t room;  // bytes the file may grow by; RLIM_INFINITY: no limit
+        bool learns;
+    };
+    const Case cases[] = {
+        {"room for both records", RLIM_INFINITY, true},
+        {"room for 17 bytes of a record", 17, false},
+        {"no room at all", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = MakeScratchDir();
+        WriteFile((dir + "/Korvalent.ini").c_str(), settings);
+        WriteFile((dir + "/Learn.kv1").c_str(), users);
+        std::unique_ptr<EnginePipe> engine;
+        {
+            // The limit holds for the engine started under it.
+            const FileSizeLimit limit(c.room == RLIM_INFINITY ? 0 : users.size() + c.room);
+            engine = std::make_unique<EnginePipe>(dir);
+        }
+        ASSERT_TRUE(StartUci(*engine));
+        for (const char* opening : LearningOpenings) {
+            engine->Send("ucinewgame");
+            ASSERT_TRUE(PlayLearningGame(*engine, opening));
+        }
+        engine->Send("quit");
+        EXPECT_EQ(engine->WaitExit(60000), 0);
+        const std::string after = ReadFile((dir + "/Learn.kv1").c_str());
+        EXPECT_EQ(ReadFile((dir + "/Korvalent.ini").c_str()), settings);
+        const std::string failure = "info string Error writing \"Learn.kv1\" (File too large); learning is off";
+        if (c.learns) {
+            EXPECT_EQ(engine->Count("info string Error"), 0) << engine->Transcript();
+            ASSERT_EQ(after.size(), users.size() + 48);
+            EXPECT_EQ(after.substr(0, users.size()).substr(0, 23), users.substr(0, 23));
+            // The user's record and both new ones, each linked once.
+            EXPECT_EQ(LinkTargets(after), (std::vector<u32>{FirstRecord, FirstRecord + 24, FirstRecord + 48}));
+            EXPECT_EQ(after.substr(FirstRecord, 24), users.substr(FirstRecord, 24));
+            const std::string log = ReadFile((dir + "/learn.log").c_str());
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+        } else {
+            EXPECT_EQ(engine->Count(failure), 1) << engine->Transcript();
+            EXPECT_EQ(engine->Count("info string Error"), 1) << engine->Transcript();
+            EXPECT_EQ(after, users);
+            // No line for a record that is not there.
+            EXPECT_EQ(ReadFile((dir + "/learn.log").c_str()), "");
+        }
+    }
+}
+
+// A file left damaged (by a crash, or by an engine that linked records
+// before writing them): a torn record at the end and a link that leads
+// into it. Start-up cuts both, says so, and the next record learnt lands
+// where the torn one was, reached by its own chain only.
+TEST(LearningEngine, StartUpMendsADamagedFile) {
+    const std::string users = UsersLearnFile();
+    std::string damaged = users + std::string(17, '\x33');
+    PutWord(damaged, 23 + 4 * 0x4444, FirstRecord + 24);  // the torn record
+    PutWord(damaged, 23 + 4 * 0x5555, FirstRecord + 7);   // between records
+    std::string mended = users;
+    const std::string dir = MakeScratchDir();
+    WriteFile((dir + "/Korvalent.ini").c_str(), "Learning = on\n");
+    WriteFile((dir + "/Learn.kv1").c_str(), damaged);
+    EnginePipe engine(dir);
+    ASSERT_TRUE(engine.WaitFor("Learning file \"Learn.kv1\": a torn record of 17 bytes at its end cut off", 60000))
+        << engine.Transcript();
+    ASSERT_TRUE(engine.WaitFor("Learning file \"Learn.kv1\": 2 links to no whole record cut; the chains end there",
+                               60000))
+        << engine.Transcript();
+    ASSERT_TRUE(engine.WaitFor("UseLearning = on", 60000)) << engine.Transcript();
+    ASSERT_TRUE(StartUci(engine));
+    engine.Send("isready");
+    ASSERT_TRUE(engine.WaitFor("readyok", 60000));
+    EXPECT_EQ(ReadFile((dir + "/Learn.kv1").c_str()), mended);
+    ASSERT_TRUE(PlayLearningGame(engine, LearningOpenings[0]));
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitExit(60000), 0);
+    const std::string after = ReadFile((dir + "/Learn.kv1").c_str());
+    ASSERT_EQ(after.size(), users.size() + 24);
+    EXPECT_EQ(WordAt(after, 23 + 4 * 0x4444), 0u);
+    EXPECT_EQ(WordAt(after, 23 + 4 * 0x5555), 0u);
+    EXPECT_EQ(LinkTargets(after), (std::vector<u32>{FirstRecord, FirstRecord + 24}));
+}
+
+// How long a test waits for an engine to reach a point it must reach.
+constexpr auto ReachDeadline = std::chrono::minutes(2);
+
+// An engine started with a test-only stop point set stops itself there
+// (SIGSTOP): returns once it has.
+testing::AssertionResult RunUntilStopPoint(EnginePipe& engine, int pid) {
+    const auto deadline = std::chrono::steady_clock::now() + ReachDeadline;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const pid_t changed = waitpid(pid, &status, WUNTRACED | WNOHANG);
+        if (changed == pid && WIFSTOPPED(status)) return testing::AssertionSuccess();
+        if (changed != 0) break;
+        usleep(10000);
+    }
+    return testing::AssertionFailure() << "the engine did not stop\n" << engine.Transcript();
+}
+
+// The file an engine holds open under the name Learn.kv1, as the kernel
+// has it: it must be the one the folder holds under that name.
+bool HoldsTheFolderFile(int pid, const std::string& dir) {
+    struct stat inFolder;
+    if (stat((dir + "/Learn.kv1").c_str(), &inFolder) != 0) return false;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    bool holds = false;
+    for (const std::string& fd : DirectoryNames(fds)) {
+        char target[4096];
+        const ssize_t length = readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
+        if (length <= 0 || std::string(target, size_t(length)).find("Learn.kv1") == std::string::npos) continue;
+        struct stat held;
+        if (stat((fds + "/" + fd).c_str(), &held) != 0) return false;
+        if (held.st_ino != inFolder.st_ino || held.st_dev != inFolder.st_dev) return false;
+        holds = true;
+    }
+    return holds;
+}
+
+// Two engines started in one folder at the same moment, neither finding a
+// learning file: the first stops with its new table written but not yet in
+// place, the second makes and opens its own; then the first goes on. Both
+// must learn into the one file in the folder (not one deleted under them).
+TEST(LearningEngine, TwoEnginesStartingInOneFolderShareOneFile) {
+    const std::string dir = MakeScratchDir();
+    WriteFile((dir + "/Korvalent.ini").c_str(), "Learning = on\n");
+    setenv("KORVALENT_LEARN_STOP_BEFORE_LINK", "1", 1);
+    EnginePipe first(dir);
+    unsetenv("KORVALENT_LEARN_STOP_BEFORE_LINK");
+    ASSERT_TRUE(RunUntilStopPoint(first, first.pid));
+    EnginePipe second(dir);
+    second.Send("isready");
+    ASSERT_TRUE(second.WaitFor("readyok", 60000)) << second.Transcript();
+    kill(first.pid, SIGCONT);
+    first.Send("isready");
+    ASSERT_TRUE(first.WaitFor("readyok", 60000)) << first.Transcript();
+    for (EnginePipe* engine : {&first, &second}) {
+        EXPECT_EQ(engine->Count("UseLearning = on"), 1) << engine->Transcript();
+        for (const char* refusal : {"Error opening \"Learn", "Invalid learning", "Learning file"})
+            EXPECT_EQ(engine->Count(refusal), 0) << engine->Transcript();
+        EXPECT_TRUE(HoldsTheFolderFile(engine->pid, dir)) << engine->Transcript();
+    }
+    // The one table, and no temporary file left beside it.
+    EXPECT_EQ(ReadFile((dir + "/Learn.kv1").c_str()).size(), size_t(FirstRecord));
+    EXPECT_EQ(DirectoryNames(dir), (std::vector<std::string>{"Korvalent.ini", "Learn.kv1"}));
+    for (EnginePipe* engine : {&first, &second}) {
+        engine->Send("quit");
+        EXPECT_EQ(engine->WaitExit(60000), 0);
+    }
+}
+
+// True once the kernel lists the process as waiting for a file lock.
+bool WaitsForAFileLock(int pid) {
+    std::ifstream locks("/proc/locks");
+    const std::string pidText = " " + std::to_string(pid) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("->") != std::string::npos && line.find(pidText) != std::string::npos) return true;
+    return false;
+}
+
+// Two engines learning into one file at once: the first stops after it
+// found where its record goes (its chain's end and the file's end); the
+// second learns meanwhile. The second must wait until the first has
+// written and linked its record, so both records land at their own offsets
+// and both are linked.
+TEST(LearningEngine, TwoEnginesLearningAtOnceTakeTurns) {
+    const std::string dir = MakeScratchDir();
+    const std::string users = UsersLearnFile();
+    WriteFile((dir + "/Korvalent.ini").c_str(), "Learning = on\n");
+    WriteFile((dir + "/Learn.kv1").c_str(), users);
+    setenv("KORVALENT_LEARN_STOP_BEFORE_APPEND", "1", 1);
+    EnginePipe first(dir);
+    unsetenv("KORVALENT_LEARN_STOP_BEFORE_APPEND");
+    EnginePipe second(dir);
+    ASSERT_TRUE(StartUci(first));
+    ASSERT_TRUE(StartUci(second));
+    // The first engine's last move is out; it stops before writing its record.
+    ASSERT_TRUE(PlayToLastMove(first, LearningOpenings[0]));
+    ASSERT_TRUE(RunUntilStopPoint(first, first.pid));
+    // The second plays its game to its learning step: it either waits for
+    // the lock or (were there none) writes its record now.
+    second.Send("ucinewgame");
+    ASSERT_TRUE(PlayToLastMove(second, LearningOpenings[1]));
+    second.Send("isready");
+    const auto deadline = std::chrono::steady_clock::now() + ReachDeadline;
+    while (!WaitsForAFileLock(second.pid) && !second.WaitFor("readyok", 20))
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << second.Transcript();
+    kill(first.pid, SIGCONT);
+    for (EnginePipe* engine : {&first, &second}) {
+        engine->Send("isready");
+        engine->Send("quit");
+        EXPECT_EQ(engine->WaitExit(60000), 0);
+        EXPECT_GE(engine->Count("readyok"), 1) << engine->Transcript();
+    }
+    const std::string after = ReadFile((dir + "/Learn.kv1").c_str());
+    ASSERT_EQ(after.size(), users.size() + 48);
+    EXPECT_EQ(after.substr(FirstRecord, 24), users.substr(FirstRecord, 24));
+    EXPECT_EQ(LinkTargets(after), (std::vector<u32>{FirstRecord, FirstRecord + 24, FirstRecord + 48}));
+    EXPECT_NE(WordAt(after, FirstRecord + 24 + 12), WordAt(after, FirstRecord + 48 + 12));
 }
 
 }  // namespace

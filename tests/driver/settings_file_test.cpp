@@ -3,6 +3,9 @@
 // warnings printed while the file is read.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 
@@ -345,8 +348,9 @@ TEST(SettingsFile, LongLinesAreReadInPiecesThatCountAsLines) {
 }
 
 TEST(SettingsFile, LinesEndAtTheirFirstControlCharacter) {
-    // A tab, a carriage return or a byte from 128 up ends the line; what
-    // follows is not read. A line cut down to nothing is a comment.
+    // A tab or a carriage return ends the line; what follows is not read. A
+    // line cut down to nothing is a comment. Bytes from 128 up are text (a
+    // value of UTF-8 letters is no number).
     const std::string settings =
         "ResignValue = 123\t456\n"
         "ResignTimes = 7\r\n"
@@ -356,10 +360,76 @@ TEST(SettingsFile, LinesEndAtTheirFirstControlCharacter) {
     Echo expected;
     expected.resignValue = 123;
     expected.resignTimes = 7;
-    expected.varietyOfPlay = 3;
     const EngineRun run = RunWithSettings(settings);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, StartupOutput("", expected));
+    EXPECT_EQ(run.output, StartupOutput(Warning(3, "Token unknown \"3\xC3\xA9\""), expected));
+}
+
+// The file as a Windows editor saves it, and as a file system may hand it
+// over: a byte-order mark before the first key, UTF-8 file names, and a
+// name that is there but cannot be read, which is said with the reason.
+TEST(SettingsFile, FilesAsEditorsAndFileSystemsLeaveThem) {
+    const std::string book = "b\xC3\xB6\xC3\xB6k.kvb";  // "böök.kvb"
+    struct Case {
+        const char* name;
+        std::string settings;  // the file's bytes
+        // How the name is made in the directory: the file itself, a link to
+        // itself, or the file without read permission.
+        enum { File, LinkLoop, Unreadable } kind;
+        std::string settingsOutput;
+        void (*expect)(Echo&);
+    };
+    const Case cases[] = {
+        {"a byte-order mark before the first key", "\xEF\xBB\xBFResignValue = 123\nResignTimes = 4\n", Case::File,
+         "", [](Echo& e) { e.resignValue = 123, e.resignTimes = 4; }},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", Case::File, "", [](Echo&) {}},
+        {"a byte-order mark later is text", "ResignTimes = 4\n\xEF\xBB\xBFResignValue = 123\n", Case::File,
+         Warning(2, "Key unknown \"\xEF\xBB\xBFResignValue\""), [](Echo& e) { e.resignTimes = 4; }},
+        // The whole name is tried (and fails: there is no such book here).
+        {"a UTF-8 book name", "OpeningsBook = " + book + "\nResignTimes = 4\n", Case::File,
+         "Error opening \"" + book + "\"!\n", [](Echo& e) { e.resignTimes = 4; }},
+        {"a UTF-8 tablebase path", "EGTBPath = d:\\T\xC3\xA4" "feln\\\nUseEGTB = off\n", Case::File, "",
+         [](Echo& e) { e.egtbPath = "d:\\T\xC3\xA4" "feln\\", e.useEgtb = false; }},
+        {"a link to itself", "", Case::LinkLoop,
+         "Korvalent.ini cannot be opened (Too many levels of symbolic links); it is not read\n", [](Echo&) {}},
+        {"no read permission", "ResignTimes = 4\n", Case::Unreadable,
+         // In words xboard does not take for a failed start.
+         "Korvalent.ini cannot be opened (no permission); it is not read\n", [](Echo&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root reads any file: the permission case needs another user.
+        if (c.kind == Case::Unreadable && geteuid() == 0) continue;
+        const std::string dir = MakeScratchDir();
+        const std::string path = dir + "/Korvalent.ini";
+        if (c.kind == Case::LinkLoop) {
+            ASSERT_EQ(symlink("Korvalent.ini", path.c_str()), 0);
+        } else {
+            std::ofstream(path, std::ios::binary) << c.settings;
+            if (c.kind == Case::Unreadable) {
+                ASSERT_EQ(chmod(path.c_str(), 0), 0);
+            }
+        }
+        Echo expected;
+        c.expect(expected);
+        const EngineRun run = RunEngine("quit\n", 30, dir);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, StartupOutput(c.settingsOutput, expected));
+        chmod(path.c_str(), 0600);
+    }
+}
+
+// A book named in UTF-8 opens under its whole name, as "setoption" opens it.
+TEST(SettingsFile, BookNamedInUtf8Opens) {
+    const std::string book = "b\xC3\xB6\xC3\xB6k.kvb";
+    const std::string dir = MakeScratchDir();
+    std::ifstream fixture(std::string(KORVALENT_SOURCE_DIR) + "/tests/book/fixtures/golden_v1.kvb", std::ios::binary);
+    std::ofstream(dir + "/" + book, std::ios::binary) << fixture.rdbuf();
+    std::ofstream(dir + "/Korvalent.ini", std::ios::binary) << "OpeningsBook = " + book + "\n";
+    const EngineRun run = RunEngine("quit\n", 30, dir);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("OpeningsBook = \"" + book + "\"\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Error opening"), std::string::npos) << run.output;
 }
 
 // In-process: the path list holds anything a command line can give; a

@@ -109,6 +109,30 @@ TEST(Startup, NamesTheBookInUse) {
     }
 }
 
+// An empty parameter file holds no values: it is said, and the engine plays
+// with its built-in values exactly as without a file (the evaluation of a
+// middlegame shows it), leaving the file as it was.
+TEST(Startup, EmptyValuesFileIsSaidAndTheBuiltInValuesPlay) {
+    const std::string session =
+        "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\nevl\nquit\n";
+    const EngineRun withoutFile = RunEngine(session, 30);
+    ASSERT_EQ(withoutFile.exitCode, 0);
+    const std::string missing = "Error loading values.txt\n";
+    ASSERT_EQ(withoutFile.output.find(missing), 35u) << withoutFile.output;
+    for (const char* bytes : {"", "\n", " \r\n\t \n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        const std::string dir = MakeScratchDir();
+        ASSERT_TRUE(WriteTestFile(dir + "/values.txt", bytes));
+        const EngineRun run = RunEngine(session, 30, dir);
+        EXPECT_EQ(run.exitCode, 0);
+        std::string output = run.output;
+        const std::string empty = "Error loading values.txt (empty)\n";
+        ASSERT_EQ(output.find(empty), 35u) << output;
+        EXPECT_EQ(output.replace(35, empty.size(), missing), withoutFile.output);
+        EXPECT_EQ(ReadTestFile(dir + "/values.txt"), bytes);
+    }
+}
+
 TEST(Startup, HashTableThatCannotBeAllocatedEndsWithCodeOne) {
     // The sanitizer's shadow memory needs far more address space than any
     // limit that would still make a 1 GB table fail.

@@ -439,7 +439,7 @@ TEST_F(EvalParams, ShortAndMalformedFilesKeepTheValuesTheyDoNotSupply) {
         {"number glued to text", "10\n17x\n24\n", 2},
         {"spaces and tabs between numbers", "10 17\t24\r\n31", 4},
         {"sign without digits", "10\n-\n24\n", 1},
-        {"empty file", "", 0},
+        {"text before any number", "abc\n10\n", 0},
     };
     for (const Case& c : cases) {
         SetBuiltInEvalParams();
@@ -469,9 +469,10 @@ TEST_F(EvalParams, ShortAndMalformedFilesKeepTheValuesTheyDoNotSupply) {
 }
 
 // A number outside -32768..32767 anywhere before the text ends refuses the
-// whole file as one that cannot be read: the message, and the state of a
-// load without a file.
-TEST_F(EvalParams, NumbersOutOfRangeRefuseTheFile) {
+// whole file as one that cannot be read, and so does a file that is empty
+// (white space at most): the message, and the state of a load without a
+// file.
+TEST_F(EvalParams, NumbersOutOfRangeAndEmptyFilesRefuseTheFile) {
     const std::vector<i32> values = DistinctValues();
     const auto withValueAt = [&](i32 position, const std::string& number) {
         std::string text;
@@ -486,16 +487,20 @@ TEST_F(EvalParams, NumbersOutOfRangeRefuseTheFile) {
         "-99999999999999999999999999\n",
         withValueAt(3107, "1000000000"),
         withValueAt(EvalParamCount, "40000"),
+        "",
+        " \n\t\r\n",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text.substr(0, 30));
+        const bool empty = text.find_first_not_of(" \t\r\n") == std::string::npos;
         SetBuiltInEvalParams();
         const std::vector<i32> before = CurrentValues();
         const std::string path = PathOf("values.txt");
         WriteText(path, text);
         ::testing::internal::CaptureStdout();
         EXPECT_FALSE(LoadValuesFrom(path.c_str()));
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error loading values.txt\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  empty ? "Error loading values.txt (empty)\n" : "Error loading values.txt\n");
         for (i32 position = 1; position <= EvalParamCount; position++) {
             const i32 expected = position >= 9 && position <= 2952 ? 0 : before[position - 1];
             ASSERT_EQ(EvalParamValue(position), expected) << "position " << position;

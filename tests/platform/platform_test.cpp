@@ -342,4 +342,20 @@ TEST(Platform, IgnoreSignalsIgnoresInterruptAndBrokenPipe) {
     sigaction(SIGPIPE, &oldPipe, nullptr);
 }
 
+
+// The reasons a message may give: the system's words, except those that
+// xboard reads as the engine failing to start ("Permission denied", "No
+// such file"), which would make it refuse the engine for a settings or
+// learning file it cannot read.
+TEST(Platform, SystemErrorTextAvoidsWhatXboardTakesForAFailedStart) {
+    const std::pair<int, const char*> cases[] = {
+        {EACCES, "no permission"},
+        {ENOENT, "missing"},
+        {ENOSPC, "No space left on device"},
+        {EFBIG, "File too large"},
+        {ELOOP, "Too many levels of symbolic links"},
+    };
+    for (const auto& [errorNumber, text] : cases) EXPECT_EQ(SystemErrorText(errorNumber), text) << errorNumber;
+}
+
 }  // namespace
