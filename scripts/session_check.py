@@ -9,7 +9,7 @@ editing), moves typed by the "user", searches ("go" with small limits,
 also during analysis and pondering), new, force, analyze and setoption.
 After every step the engine's legal moves ("moves") and board ("brd") must
 equal the model's, and every move the engine plays or proposes must be
-legal. The model is the move generator of scripts/selfplay.py.
+legal. The model is the move generator of scripts/lib/chess_model.py.
 
     scripts/session_check.py --engine build/korvalent64                  # 20 sessions
     scripts/session_check.py --engine build/korvalent64 --sessions 500 --seed 7
@@ -28,8 +28,9 @@ import re
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from selfplay import START_FEN, Engine, EngineDied, Position, square_name  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from chess_model import START_FEN, Position, square_name  # noqa: E402
+from engine_pipe import EngineDied, EnginePipe  # noqa: E402
 
 # Positions the sessions start from, besides the start position: castling
 # both ways, promotions, en-passant squares set by the FEN, few pieces.
@@ -96,7 +97,7 @@ class Session:
     def __init__(self, engine_path, rng, verbose):
         self.rng = rng
         self.verbose = verbose
-        self.engine = Engine(engine_path, "engine")
+        self.engine = EnginePipe(engine_path, "engine")
         self.stack = [Position()]  # model positions since the set-up one
         self.force = False
         self.uci = False

@@ -6,7 +6,7 @@
 # takes more than 0.6 of the clock it had.
 #
 # For every move the log holds the kernel's figures from the go or the
-# ponderhit to the bestmove (scripts/move_times.py): the engine's processor
+# ponderhit to the bestmove (scripts/lib/move_times.py): the engine's processor
 # time, its run-queue wait and the time its busiest thread was asleep, the
 # harness's run-queue wait and steal. At the end every stall is listed: a
 # move whose time on the harness's clock exceeds the engine's processor
@@ -45,7 +45,7 @@ busy=()
 python3 "$root/scripts/time_report.py" "$log" --top 5 || status=1
 
 # Every move's share of its clock, every time loss and every stall, from the log.
-PYTHONPATH="$root/scripts" python3 - "$log" "$limit_share" <<'EOF' || status=1
+PYTHONPATH="$root/scripts/lib" python3 - "$log" "$limit_share" <<'EOF' || status=1
 import json, sys
 from move_times import move_of
 path, limit = sys.argv[1], float(sys.argv[2])

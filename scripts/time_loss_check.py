@@ -33,7 +33,9 @@ import sys
 import tempfile
 import time
 
-from move_times import ACCOUNT_PREFIX
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from engine_pipe import EngineDied, EnginePipe  # noqa: E402
+from move_times import ACCOUNT_PREFIX  # noqa: E402
 
 HOLD_SECONDS = 2.5
 
@@ -50,16 +52,38 @@ def hold(mode):
         time.sleep(HOLD_SECONDS)
 
 
-def relay(mode, at, engine_argv):
-    engine = subprocess.Popen(engine_argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-    from_gui, from_engine, to_gui = 0, engine.stdout.fileno(), 1
-    pending = b""
+def relay(mode, at, engine_path):
+    """Passes lines both ways between the GUI (this process's standard input
+    and output) and the engine, which runs in this working directory, and
+    holds the at-th bestmove in the way of the mode. Returns the engine's
+    exit code."""
+    engine = EnginePipe(engine_path, "engine", workdir=os.getcwd())
+    from_gui, to_gui = 0, 1
+    from_engine = engine.process.stdout.fileno()
+    gui_pending = b""
     held_account = None  # the account line, passed on with its bestmove
     bestmoves = 0
 
-    def write(data):
+    def write(text):
+        data = (text + "\n").encode()
         while data:
             data = data[os.write(to_gui, data):]
+
+    def pass_on(line):
+        nonlocal held_account, bestmoves
+        if line.startswith(ACCOUNT_PREFIX):
+            held_account = line
+            return
+        if line.startswith("bestmove"):
+            bestmoves += 1
+            if bestmoves == at and mode in ("busy", "sleep"):
+                hold(mode)
+            if held_account:
+                write(held_account)
+                held_account = None
+            if bestmoves == at and mode == "late":
+                hold(mode)
+        write(line)
 
     sources = [from_gui, from_engine]
     while True:
@@ -67,34 +91,25 @@ def relay(mode, at, engine_argv):
         if from_gui in ready:
             data = os.read(from_gui, 65536)
             if data:
-                engine.stdin.write(data)
+                gui_pending += data
+                while b"\n" in gui_pending:
+                    line, gui_pending = gui_pending.split(b"\n", 1)
+                    engine.send(line.decode(errors="replace"))
             else:
                 # The GUI's input ended: so does the engine's, and its last
                 # lines are still passed on.
-                engine.stdin.close()
+                engine.close_input()
                 sources.remove(from_gui)
         if from_engine in ready:
-            data = os.read(from_engine, 65536)
-            if not data:
+            # Every whole line that came, those read ahead included.
+            try:
+                line = engine.read_line(time.monotonic() + 60)
+                while line is not None:
+                    pass_on(line)
+                    line = engine.read_line(time.monotonic()) if engine.has_line() else None
+            except EngineDied:
                 break
-            pending += data
-            while b"\n" in pending:
-                line, pending = pending.split(b"\n", 1)
-                line += b"\n"
-                if line.startswith(ACCOUNT_PREFIX.encode()):
-                    held_account = line
-                    continue
-                if line.startswith(b"bestmove"):
-                    bestmoves += 1
-                    if bestmoves == at and mode in ("busy", "sleep"):
-                        hold(mode)
-                    if held_account:
-                        write(held_account)
-                        held_account = None
-                    if bestmoves == at and mode == "late":
-                        hold(mode)
-                write(line)
-    return engine.wait()
+    return engine.process.wait()
 
 
 def run_selfplay(here, options):
@@ -166,7 +181,7 @@ def main():
     check_parser.add_argument("--engine", required=True)
     args = parser.parse_args()
     if args.verb == "relay":
-        return relay(args.mode, args.at, [args.engine])
+        return relay(args.mode, args.at, args.engine)
     return check(os.path.abspath(args.engine))
 
 
