@@ -2,8 +2,8 @@
 """How closely the engine keeps its time limits and how fast it answers
 input during a search, measured over UCI through the real executable.
 
-    scripts/time_limits.py --engine build/korvalent64
-    scripts/time_limits.py --engine build/korvalent64 --rounds 3
+    bench/time_limits.py --engine build/korvalent64
+    bench/time_limits.py --engine build/korvalent64 --rounds 3
 
 Each figure is the worst case over the positions and rounds, in ms as the
 GUI sees it (from the line sent to the answer read):
@@ -33,7 +33,7 @@ import random
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from engine_pipe import EngineDied, EnginePipe  # noqa: E402
 
 POSITIONS = [

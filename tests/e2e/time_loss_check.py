@@ -3,8 +3,8 @@
 busy machine, by running it against engines that lose time of their own
 and beside busy loops.
 
-    scripts/time_loss_check.py check --engine build/korvalent64
-    scripts/time_loss_check.py relay busy build/korvalent64 --at 2
+    tests/e2e/time_loss_check.py check --engine build/korvalent64
+    tests/e2e/time_loss_check.py relay busy build/korvalent64 --at 2
 
 "relay MODE ENGINE" is a UCI engine to the harness (one process) that
 starts ENGINE, passes every line both ways, and at ENGINE's --at-th
@@ -33,7 +33,10 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+# The tools under test (the match runner, the report of its log) and their
+# library.
+SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts")
+sys.path.insert(0, os.path.join(SCRIPTS, "lib"))
 from engine_pipe import EngineDied, EnginePipe  # noqa: E402
 from move_times import ACCOUNT_PREFIX  # noqa: E402
 
@@ -112,21 +115,20 @@ def relay(mode, at, engine_path):
     return engine.process.wait()
 
 
-def run_selfplay(here, options):
-    command = [sys.executable, os.path.join(here, "selfplay.py"), "--games", "1", "--base-ms", "2000",
+def run_selfplay(options):
+    command = [sys.executable, os.path.join(SCRIPTS, "selfplay.py"), "--games", "1", "--base-ms", "2000",
                "--inc-ms", "100", "--max-plies", "100"] + options
     return subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
 
 def check(engine):
-    here = os.path.dirname(os.path.abspath(__file__))
     ok = True
     runs = []
     for ponder in (False, True):
         for mode in ("busy", "sleep", "late"):
             relayed = "%s %s relay %s %s --at 2" % (sys.executable, os.path.abspath(__file__), mode, engine)
             options = ["--engine", relayed, "--opponent", engine] + (["--ponder"] if ponder else [])
-            runs.append(("%s%s" % (mode, ", pondering" if ponder else ""), run_selfplay(here, options)))
+            runs.append(("%s%s" % (mode, ", pondering" if ponder else ""), run_selfplay(options)))
     for name, process in runs:
         output, _ = process.communicate()
         # On a very busy machine the hold may outlast the clock by the
@@ -147,11 +149,11 @@ def check(engine):
     try:
         with tempfile.TemporaryDirectory(prefix="korvalent-time-loss-") as scratch:
             log = os.path.join(scratch, "run.jsonl")
-            process = run_selfplay(here, ["--engine", engine, "--games", "2", "--ponder", "--log", log])
+            process = run_selfplay(["--engine", engine, "--games", "2", "--ponder", "--log", log])
             output, _ = process.communicate()
             moves = sum(len(figures["move_log"]) for line in open(log) if line.strip()
                         for figures in json.loads(line)["figures"].values())
-            report = subprocess.run([sys.executable, os.path.join(here, "time_report.py"), log],
+            report = subprocess.run([sys.executable, os.path.join(SCRIPTS, "time_report.py"), log],
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     finally:
         for loop in loops:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Published perft counts checked end to end through an engine executable.
 #
-#   scripts/perft_suite.sh [--emulator <program>] <engine> [quick|full|deep]
+#   tests/e2e/perft_suite.sh [--emulator <program>] <engine> [quick|full|deep]
 #
 # quick: a few shallow counts (seconds even in a 32-bit or unoptimised build)
 # full:  the counts that take a few seconds each in the optimised build (CI)

@@ -12,7 +12,7 @@
 # move whose time on the harness's clock exceeds the engine's processor
 # time by 100 ms or more, with what the kernel puts the difference down to.
 #
-#   scripts/time_bench.sh [ENGINE] [GAMES] [AT_A_TIME] [BUSY_LOOPS] [LOG]
+#   bench/time_bench.sh [ENGINE] [GAMES] [AT_A_TIME] [BUSY_LOOPS] [LOG]
 #
 # Defaults: build/korvalent64, 100 games, 4 at a time, 12 busy loops (the
 # 8-core setting; scale the loops with the cores), run.jsonl in a fresh

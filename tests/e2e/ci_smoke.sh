@@ -4,7 +4,7 @@
 # With --emulator each engine runs under that program (qemu-i386 runs
 # korvalent32 on a kernel that cannot).
 #
-#   scripts/ci_smoke.sh [--emulator <program>] <korvalent64> [<korvalent64i> <korvalent32>]
+#   tests/e2e/ci_smoke.sh [--emulator <program>] <korvalent64> [<korvalent64i> <korvalent32>]
 set -eu
 
 banner='Korvalent v1.50 [r2055/01.01.2014]'
