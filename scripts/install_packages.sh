@@ -13,7 +13,7 @@
 # It asks dpkg-query first: with nothing missing it says so and succeeds
 # without root. Missing packages are installed as root or through sudo;
 # where neither is possible it names them and the command to run, and fails.
-# KORVALENT_PACKAGES, when set, replaces the list (scripts/install_packages_check.sh
+# KORVALENT_PACKAGES, when set, replaces the list (tests/e2e/install_packages_check.sh
 # uses it to name packages surely present or surely absent).
 #
 #   scripts/install_packages.sh [--engine | --tests] [--check]

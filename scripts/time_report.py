@@ -8,7 +8,7 @@ moves that took the largest share of their clock.
 
 A move's time on the harness's clock (spent) runs from the go or the
 ponderhit to the moment the harness has read the bestmove line. The
-kernel's figures of that time (from schedstat, see scripts/move_times.py):
+kernel's figures of that time (from schedstat, see scripts/lib/move_times.py):
 the engine's processor time, its run-queue wait (runnable, waiting for a
 processor), the time its busiest thread was asleep (in a call of its own:
 a read, a write, a sleep), the harness's run-queue wait and steal. The
@@ -20,9 +20,11 @@ cannot be read, 2 on bad usage.
 
 import argparse
 import json
+import os
 import sys
 
-from move_times import move_of, searched_past_limit_ms
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from move_times import move_of, searched_past_limit_ms  # noqa: E402
 
 
 def percentile(values, fraction):

@@ -60,8 +60,9 @@ import sys
 import time
 
 SCRIPTS = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, SCRIPTS)
-import selfplay  # noqa: E402  (the openings and the Elo figures)
+sys.path.insert(0, os.path.join(SCRIPTS, "lib"))
+from match_runner import read_log  # noqa: E402
+from openings import OPENINGS  # noqa: E402
 
 # ---------------------------------------------------------------------------
 # The engine's tables and indices.
@@ -300,7 +301,7 @@ def prepare_side(directory, values_file, text):
 def step_openings(step, pairs, path):
     """A file of the step's openings: the built-in list from a point that
     moves on with the step, so that steps see different openings."""
-    openings = selfplay.OPENINGS
+    openings = OPENINGS
     first = (step - 1) * pairs
     lines = [openings[(first + k) % len(openings)] for k in range(pairs)]
     write_atomically(path, "\n".join(lines) + "\n")
@@ -308,7 +309,7 @@ def step_openings(step, pairs, path):
 
 def score_of_log(path, games):
     """(wins, draws, losses) of engine A in a step's game log."""
-    records = selfplay.read_log(path)
+    records = read_log(path)
     wins = draws = losses = 0
     for number, record in records.items():
         if number > games:

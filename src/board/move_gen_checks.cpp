@@ -84,25 +84,22 @@ void AppendQueenChecks(CheckContext& ctx) {
     }
 }
 
-void AppendRookChecks(CheckContext& ctx) {
-    u64 rooks = board.Bitboards[ROOK][ctx.side];
-    while (rooks) {
-        const Square from = PopLowest(rooks);
-        u64 targets = RookAttacksFrom(from) & ctx.empty;
-        // A rook can never stay on a diagonal, so each of its moves
-        // discovers a bishop or queen behind it.
-        if (!DiscoversOnDiagonal(ctx, from)) targets &= ctx.straightChecks;
-        AppendAllIfSafe(ctx, from, targets, ROOK);
-    }
-}
-
-void AppendBishopChecks(CheckContext& ctx) {
-    u64 bishops = board.Bitboards[BISHOP][ctx.side];
-    while (bishops) {
-        const Square from = PopLowest(bishops);
-        u64 targets = BishopAttacksFrom(from) & ctx.empty;
-        if (!DiscoversOnStraight(ctx, from)) targets &= ctx.diagonalChecks;
-        AppendAllIfSafe(ctx, from, targets, BISHOP);
+// Rooks check directly from the enemy king's ranks and files, bishops from
+// its diagonals. A slider can never stay on a line of the other kind, so
+// each move of one standing in front of an own slider of that other kind
+// discovers check.
+template <PieceType Slider>
+void AppendSliderChecks(CheckContext& ctx) {
+    static_assert(Slider == ROOK || Slider == BISHOP, "queens check only directly");
+    constexpr bool straight = Slider == ROOK;
+    u64 men = board.Bitboards[Slider][ctx.side];
+    while (men) {
+        const Square from = PopLowest(men);
+        u64 targets = (straight ? RookAttacksFrom(from) : BishopAttacksFrom(from)) & ctx.empty;
+        const bool discovers =
+            straight ? DiscoversOnDiagonal(ctx, from) : DiscoversOnStraight(ctx, from);
+        if (!discovers) targets &= straight ? ctx.straightChecks : ctx.diagonalChecks;
+        AppendAllIfSafe(ctx, from, targets, Slider);
     }
 }
 
@@ -218,10 +215,10 @@ void GenerateQuietChecks(i32 historyHalf) {
 
     if (board.MajorUnits[side] > 0) {
         AppendQueenChecks(ctx);
-        AppendRookChecks(ctx);
+        AppendSliderChecks<ROOK>(ctx);
     }
     if (board.MinorCount[side] > 0) {
-        AppendBishopChecks(ctx);
+        AppendSliderChecks<BISHOP>(ctx);
         AppendKnightChecks(ctx);
     }
     if (board.PieceCount[PAWN][side] > 0) AppendPawnChecks(ctx);

@@ -350,46 +350,38 @@ bool QueenAttacksBoth(Square queen, Square first, Square second) {
     return (attacks & SquareBit(first)) && (attacks & SquareBit(second));
 }
 
-// Lone white queen against a black pawn on its seventh rank (a2, c2, f2,
-// h2) with the black king beside it: the drawn zones of the white king.
-bool WhiteQueenCannotWinAgainstPawn(Square pawn, Square queen) {
-    const Square wk = board.KingSquare[WHITE], bk = board.KingSquare[BLACK];
-    const i32 file = FileOf(wk), rank = RankOf(wk);
-    const bool whiteToMove = board.SideToMove == WHITE;
-    const i32 t = whiteToMove ? 1 : 0;
-    switch (pawn) {
-        case A2: return file > 3 + t || rank > 3 + t;
-        case H2: return file < 4 - t || rank > 3 + t;
-        case C2:
-            if (bk != C1) return file > 3 || rank > 3 || wk == D4;
-            if (whiteToMove) return file > 5 || rank > 4 || wk == E5 || wk == F5;
-            return (file > 3 || rank > 3 || wk == D4) && !QueenAttacksBoth(queen, B1, B2);
-        case F2:
-            // Kept as found: these zones are not the c-pawn's reflected.
-            if (bk == F1 && !whiteToMove) return file < 5 || rank > 3 || wk == E4 || wk == F4;
-            if (bk == F1) return file < 3 || rank > 4 || wk == D5;
-            return (file < 4 || rank > 3 || wk == E4) && !QueenAttacksBoth(queen, G1, G2);
-        default: return false;
-    }
-}
-
-// The same for a lone black queen against a white pawn on a7, c7, f7, h7.
-bool BlackQueenCannotWinAgainstPawn(Square pawn, Square queen) {
-    const Square wk = board.KingSquare[WHITE], bk = board.KingSquare[BLACK];
-    const i32 file = FileOf(bk), rank = RankOf(bk);
-    const bool blackToMove = board.SideToMove == BLACK;
-    const i32 u = blackToMove ? 1 : 0;
-    switch (pawn) {
-        case A7: return file > 3 + u || rank < 4 - u;
-        case H7: return file < 4 - u || rank < 4 - u;
-        case C7:
-            if (wk != C8) return file > 3 || rank < 4 || bk == D5;
-            if (blackToMove) return file > 5 || rank < 3 || bk == E4 || bk == F4;
-            return (file > 3 || rank < 4 || bk == D5) && !QueenAttacksBoth(queen, B8, B7);
-        case F7:
-            if (wk != F8) return file < 4 || rank < 4 || bk == E5;
-            if (blackToMove) return file < 2 || rank < 3 || bk == D4 || bk == C4;
-            return (file < 4 || rank < 4 || bk == E5) && !QueenAttacksBoth(queen, G8, G7);
+// Lone queen against a pawn on its seventh rank (a, c, f or h file) with its
+// king beside it: the queen side's king squares from which the queen cannot
+// win. The board is turned so that the queen's side plays up the board
+// (ranks turned for a black queen) and the pawn stands on the a- or c-file
+// (files turned for the f- and h-pawns); the a-pawn's and the c-pawn's zones
+// then serve every case but one. Squares of the real board (the queen and
+// the squares it must cover) are turned back before the attack lookup.
+bool QueenCannotWinAgainstPawn(Side queenSide, Square pawn, Square queen) {
+    const i32 turn = (queenSide == BLACK ? 56 : 0) | (FileOf(pawn) >= 4 ? 7 : 0);
+    const Square ownKing = board.KingSquare[queenSide] ^ turn;
+    const Square pawnKing = board.KingSquare[ChangeSide(queenSide)] ^ turn;
+    const i32 file = FileOf(ownKing), rank = RankOf(ownKing);
+    const bool queenToMove = board.SideToMove == queenSide;
+    const i32 tempo = queenToMove ? 1 : 0;
+    switch (pawn ^ turn) {
+        case A2: return file > 3 + tempo || rank > 3 + tempo;
+        case C2: {
+            const bool kingFar = file > 3 || rank > 3 || ownKing == D4;
+            // The queen attacks b1 and b2 (turned), beside the pawn on the corner's side.
+            const bool queenCovers = QueenAttacksBoth(queen, B1 ^ turn, B2 ^ turn);
+            if (queenSide == WHITE && FileOf(pawn) == 5) {
+                // A black pawn on f2 keeps zones of its own, kept as found:
+                // they are not the c-pawn's reflected, as those of a white
+                // pawn on f7 are. Written here on the turned board.
+                if (pawnKing != C1) return kingFar && !queenCovers;
+                if (queenToMove) return file > 4 || rank > 4 || ownKing == E5;
+                return file > 2 || rank > 3 || ownKing == D4 || ownKing == C4;
+            }
+            if (pawnKing != C1) return kingFar;
+            if (queenToMove) return file > 5 || rank > 4 || ownKing == E5 || ownKing == F5;
+            return kingFar && !queenCovers;
+        }
         default: return false;
     }
 }
@@ -412,9 +404,7 @@ Verdict QueenAgainstSeventhRankPawn(i32* score) {
         // Which zones draw depends on who is to move.
         eval_info.symmetric = 0;
         const Square queen = LowestSquare(board.Bitboards[QUEEN][queenSide]);
-        const bool drawn = queenSide == WHITE ? WhiteQueenCannotWinAgainstPawn(pawn, queen)
-                                              : BlackQueenCannotWinAgainstPawn(pawn, queen);
-        if (drawn) return Settle(score, 0);
+        if (QueenCannotWinAgainstPawn(queenSide, pawn, queen)) return Settle(score, 0);
     }
     return Verdict::None;
 }

@@ -1215,7 +1215,7 @@ TEST(Uci, NodeCountThatIsNoLimit) {
     }
 }
 
-// Timing is measured by scripts/time_limits.py; these bounds are generous
+// Timing is measured by bench/time_limits.py; these bounds are generous
 // enough for a busy machine and only catch a search that does not stop.
 TEST(Uci, ShortSearchesEndInQueenEndings) {
     constexpr int GenerousMs = 3000;

@@ -11,6 +11,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/fen.h"
+#include "board/position_check.h"
 #include "board/random.h"
 #include "eval/eval_info.h"
 #include "eval/material_table.h"
@@ -475,6 +476,69 @@ TEST_F(EndgameTest, QueenAgainstFPawnKeepsItsOwnZones) {
     EXPECT_EQ(black.score, 0);
     const Outcome white = Evaluate(ColourFlippedFen("8/8/8/8/8/4K3/5p2/2Q2k2 b - -"));
     EXPECT_EQ(white.final, 0);
+}
+
+// One rule serves both wings: a lone queen against a pawn on its seventh
+// rank on the a- or c-file draws exactly where, with the whole position
+// reflected left to right, it draws against the pawn on the h- or f-file,
+// for either colour of the queen. The black pawn on f2 keeps zones of its
+// own, so its reflection, the white queen against the c2-pawn, is left out.
+TEST_F(EndgameTest, QueenAgainstSeventhRankPawnDrawsAlikeOnBothWings) {
+    const Square queenSquares[] = {A5, B4, D3, D6, E1, F2, G7, H8};  // Black's turned
+    // A draw is the low-material branch settling the position at 0.
+    const auto drawnAt = [](const Placement& placement) {
+        const Outcome outcome = Evaluate(PlacementFen(placement) + " - -");
+        return outcome.final == 1 && outcome.score == 0;
+    };
+    i32 compared = 0, drawn = 0, differing = 0;
+    std::string firstDifference;
+    for (Side queenSide : {WHITE, BLACK}) {
+        const Side pawnSide = ChangeSide(queenSide);
+        const i32 seventh = pawnSide == WHITE ? 6 : 1, last = pawnSide == WHITE ? 7 : 0;
+        for (i32 pawnFile : {0, 2}) {
+            if (queenSide == WHITE && pawnFile == 2) continue;
+            const Square pawn = MakeSquare(pawnFile, seventh);
+            for (Square pawnKing = 0; pawnKing < 64; pawnKing++) {
+                // The pawn's king beside it, on its wing and its last two ranks.
+                if (FileOf(pawnKing) > 2 || (RankOf(pawnKing) != seventh && RankOf(pawnKing) != last))
+                    continue;
+                for (Square queenKing = 0; queenKing < 64; queenKing++) {
+                    for (Square whiteQueen : queenSquares) {
+                        const Square queen = queenSide == WHITE ? whiteQueen : whiteQueen ^ 56;
+                        const Square squares[] = {pawn, pawnKing, queenKing, queen};
+                        const PieceType types[] = {PAWN, KING, KING, QUEEN};
+                        Placement placement{};
+                        bool apart = true;
+                        for (i32 i = 0; i < 4; i++) {
+                            apart = apart && placement.type[squares[i]] == EMPTY;
+                            placement.type[squares[i]] = types[i];
+                            placement.owner[squares[i]] = i < 2 ? pawnSide : queenSide;
+                        }
+                        if (!apart) continue;
+                        for (Side toMove : {WHITE, BLACK}) {
+                            placement.sideToMove = toMove;
+                            if (PlacementProblem(placement)) continue;
+                            Placement reflected = placement;
+                            for (Square sq = 0; sq < 64; sq++) {
+                                reflected.type[sq ^ 7] = placement.type[sq];
+                                reflected.owner[sq ^ 7] = placement.owner[sq];
+                            }
+                            const bool drawHere = drawnAt(placement);
+                            compared++;
+                            drawn += drawHere;
+                            if (drawHere != drawnAt(reflected) && differing++ == 0)
+                                firstDifference = PlacementFen(placement);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "first at " << firstDifference;
+    // Both verdicts occur often: the pairs tell drawn zones from won ones.
+    EXPECT_GT(compared, 10000);
+    EXPECT_GT(drawn, 1000);
+    EXPECT_LT(drawn, compared - 1000);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@ lies past the 2 GiB mark, is listed by "bkm" and played by "go". Every build
 must read such a book the same way, the 32-bit one included (its offsets
 are 64-bit).
 
-    scripts/big_book_check.py [--emulator qemu-i386] ENGINE
+    tests/e2e/big_book_check.py [--emulator qemu-i386] ENGINE
 
 The book is a sparse file (its index is a hole but for one record), so it
 takes a few kilobytes of disk. The key of the start position comes from the

@@ -4,10 +4,10 @@
 # says so; with one missing it names it and the apt-get line and fails,
 # installing nothing. Skipped (code 77) without dpkg-query.
 #
-#   scripts/install_packages_check.sh
+#   tests/e2e/install_packages_check.sh
 set -u
 
-script="$(dirname "$0")/install_packages.sh"
+script="$(dirname "$0")/../../scripts/install_packages.sh"
 if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "skipped: dpkg-query not found"
     exit 77

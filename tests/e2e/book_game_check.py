@@ -3,7 +3,7 @@
 moves came from the book, and that book learning changed the counters of the
 book moves it played afterwards.
 
-    scripts/book_game_check.py --engine build/korvalent64 --before Book.before.kvb \\
+    tests/e2e/book_game_check.py --engine build/korvalent64 --before Book.before.kvb \\
         --after Book.kvb --moves "e2e4 c7c6 d2d4 ..." [--side white|black]
 
 --before is the book as it was before the game, --after the book the engine

@@ -2,8 +2,8 @@
 """How closely the engine keeps its time limits and how fast it answers
 input during a search, measured over UCI through the real executable.
 
-    scripts/time_limits.py --engine build/korvalent64
-    scripts/time_limits.py --engine build/korvalent64 --rounds 3
+    bench/time_limits.py --engine build/korvalent64
+    bench/time_limits.py --engine build/korvalent64 --rounds 3
 
 Each figure is the worst case over the positions and rounds, in ms as the
 GUI sees it (from the line sent to the answer read):
@@ -30,11 +30,11 @@ core; run it under "nice -n -15" to see the engine's own.
 import argparse
 import os
 import random
-import select
-import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
+from engine_pipe import EngineDied, EnginePipe  # noqa: E402
 
 POSITIONS = [
     ("start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"),
@@ -50,52 +50,34 @@ LATE_GOAL_MS = 30
 ANSWER_GOAL_MS = 50
 
 
-class NoAnswer(Exception):
-    pass
+class Engine(EnginePipe):
+    """The engine with the speed of each of its searches."""
 
-
-class Engine:
     def __init__(self, path):
-        self.process = subprocess.Popen([os.path.abspath(path)], cwd=tempfile.mkdtemp(prefix="korvalent-time-"),
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-        self.buffer = b""
+        super().__init__(path, "engine")
         self.nps = []  # the speed of each search, from its last "nps" figure
         self.last_nps = 0
-        self.last_line = ""
 
-    def send(self, line):
-        self.process.stdin.write((line + "\n").encode())
-        return time.monotonic()
+    def note_line(self, text):
+        words = text.split()
+        if "nps" in words[:-1]:
+            self.last_nps = int(words[words.index("nps") + 1])
+        if text.startswith("bestmove") and self.last_nps:
+            self.nps.append(self.last_nps)
 
     def read_until(self, prefix, seconds=60):
         """Reads up to a line beginning with prefix; returns when it came."""
-        deadline = time.monotonic() + seconds
-        while True:
-            while b"\n" in self.buffer:
-                line, self.buffer = self.buffer.split(b"\n", 1)
-                words = line.split()
-                if b"nps" in words[:-1]:
-                    self.last_nps = int(words[words.index(b"nps") + 1])
-                if line.startswith(prefix.encode()):
-                    self.last_line = line.decode(errors="replace")
-                    if prefix == "bestmove" and self.last_nps:
-                        self.nps.append(self.last_nps)
-                    return time.monotonic()
-            left = deadline - time.monotonic()
-            ready, _, _ = select.select([self.process.stdout], [], [], max(left, 0))
-            if not ready:
-                raise NoAnswer("no %r within %d s" % (prefix, seconds))
-            chunk = os.read(self.process.stdout.fileno(), 65536)
-            if not chunk:
-                sys.exit("the engine's output ended")
-            self.buffer += chunk
+        self.last_line = self.wait_for(prefix, seconds)
+        return time.monotonic()
 
     def bestmove_after(self, sent, seconds=10):
         """Seconds from sent to the bestmove; a search still running after
         the given seconds counts as that long and is stopped."""
         try:
             return self.read_until("bestmove", seconds) - sent
-        except NoAnswer:
+        except EngineDied:
+            if self.process.poll() is not None:
+                raise
             self.send("stop")
             self.read_until("bestmove")
             return seconds
@@ -147,16 +129,11 @@ def xboard_ponder_answers(path, hit, illegal, rng):
     time.sleep(rng.uniform(0.1, 0.6))
     sent = engine.send("h1h8")
     illegal.note((engine.read_until("Illegal move") - sent) * 1000, "xboard, h1h8 while pondering")
-    engine.send("quit")
-    engine.process.wait(timeout=10)
+    engine.quit()
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--engine", required=True)
-    parser.add_argument("--rounds", type=int, default=2)
-    args = parser.parse_args()
-
+def measure(args):
+    """Every figure over the rounds, printed; True when every goal is kept."""
     engine = Engine(args.engine)
     engine.send("uci")
     engine.read_until("uciok")
@@ -198,14 +175,24 @@ def main():
         xboard_ponder_answers(args.engine, xboard_hit, xboard_illegal, rng)
         print("round %d of %d done" % (round_number + 1, args.rounds), flush=True)
 
-    engine.send("quit")
-    engine.process.wait(timeout=10)
+    engine.quit()
     speeds = sorted(engine.nps)
     if speeds:
         print("speed of the searches: median %d, lowest %d nodes/s" % (
             speeds[len(speeds) // 2], speeds[0]))
-    ok = all([w.report() for w in (movetime, clock, ready, stop, ponderhit, xboard_hit, xboard_illegal)])
-    return 0 if ok else 1
+    return all([w.report() for w in (movetime, clock, ready, stop, ponderhit, xboard_hit, xboard_illegal)])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--engine", required=True)
+    parser.add_argument("--rounds", type=int, default=2)
+    args = parser.parse_args()
+    try:
+        return 0 if measure(args) else 1
+    except EngineDied as fault:
+        print("FAIL: %s" % fault, flush=True)
+        return 1
 
 
 if __name__ == "__main__":

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Time keeping under load, a benchmark rather than a test: ponder games at
-# 2 s + 0.1 s while busy loops hold the machine at about two and a half
-# times its cores. Passes when no engine loses on time (a loss that the
+# Time keeping, a benchmark rather than a test, in two parts. First, on the
+# machine as it is, bench/time_limits.py: how late the engine is past its
+# time limits and how fast it answers isready, stop and ponderhit during a
+# search. Then under load: ponder games at 2 s + 0.1 s while busy loops hold
+# the machine at about two and a half times its cores. Passes when
+# time_limits.py keeps its goals, no engine loses on time (a loss that the
 # kernel's evidence excuses is reported but still counts here) and no move
 # takes more than 0.6 of the clock it had.
 #
 # For every move the log holds the kernel's figures from the go or the
-# ponderhit to the bestmove (scripts/move_times.py): the engine's processor
+# ponderhit to the bestmove (scripts/lib/move_times.py): the engine's processor
 # time, its run-queue wait and the time its busiest thread was asleep, the
 # harness's run-queue wait and steal. At the end every stall is listed: a
 # move whose time on the harness's clock exceeds the engine's processor
 # time by 100 ms or more, with what the kernel puts the difference down to.
 #
-#   scripts/time_bench.sh [ENGINE] [GAMES] [AT_A_TIME] [BUSY_LOOPS] [LOG]
+#   bench/time_bench.sh [ENGINE] [GAMES] [AT_A_TIME] [BUSY_LOOPS] [LOG]
 #
 # Defaults: build/korvalent64, 100 games, 4 at a time, 12 busy loops (the
 # 8-core setting; scale the loops with the cores), run.jsonl in a fresh
@@ -27,6 +30,10 @@ loops=${4:-12}
 log=${5:-$(mktemp -d /tmp/korvalent-time-bench-XXXXXX)/run.jsonl}
 limit_share=0.6
 
+status=0
+echo "time_bench: the time limits and the answers during a search, $(nproc) cores"
+python3 "$root/bench/time_limits.py" --engine "$engine" || status=1
+
 busy=()
 stop_loops() { if [ ${#busy[@]} -gt 0 ]; then kill "${busy[@]}" 2>/dev/null || true; fi; }
 trap stop_loops EXIT
@@ -36,7 +43,6 @@ for _ in $(seq "$loops"); do
 done
 
 echo "time_bench: $games games, $at_a_time at a time, $loops busy loops on $(nproc) cores; log $log"
-status=0
 python3 "$root/scripts/selfplay.py" --engine "$engine" --games "$games" --concurrency "$at_a_time" \
     --base-ms 2000 --inc-ms 100 --max-plies 100 --ponder --log "$log" --resume || status=$?
 stop_loops
@@ -45,7 +51,7 @@ busy=()
 python3 "$root/scripts/time_report.py" "$log" --top 5 || status=1
 
 # Every move's share of its clock, every time loss and every stall, from the log.
-PYTHONPATH="$root/scripts" python3 - "$log" "$limit_share" <<'EOF' || status=1
+PYTHONPATH="$root/scripts/lib" python3 - "$log" "$limit_share" <<'EOF' || status=1
 import json, sys
 from move_times import move_of
 path, limit = sys.argv[1], float(sys.argv[2])

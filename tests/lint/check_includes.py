@@ -7,8 +7,8 @@ standing on board and platform only), search, driver. A unit is a header
 with the source file of the same name; unit A depends on unit B when A's
 header or source includes B's header.
 
-    scripts/check_includes.py [<source root>]     (default: ../src beside this script)
-    scripts/check_includes.py --selftest          (the checks on small made-up trees)
+    tests/lint/check_includes.py [<source root>]  (default: src/ of this checkout)
+    tests/lint/check_includes.py --selftest       (the checks on small made-up trees)
 
 Prints every upward include and every circle and exits 1 when there is one."""
 import os
@@ -162,7 +162,7 @@ def main():
     if sys.argv[1:] == ["--selftest"]:
         return selftest()
     here = os.path.dirname(os.path.abspath(__file__))
-    src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "src")
+    src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "src")
     includes, problems = problems_of(src)
     for line in problems:
         print(line)

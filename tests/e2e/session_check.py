@@ -9,11 +9,11 @@ editing), moves typed by the "user", searches ("go" with small limits,
 also during analysis and pondering), new, force, analyze and setoption.
 After every step the engine's legal moves ("moves") and board ("brd") must
 equal the model's, and every move the engine plays or proposes must be
-legal. The model is the move generator of scripts/selfplay.py.
+legal. The model is the move generator of scripts/lib/chess_model.py.
 
-    scripts/session_check.py --engine build/korvalent64                  # 20 sessions
-    scripts/session_check.py --engine build/korvalent64 --sessions 500 --seed 7
-    scripts/session_check.py --engine build/korvalent64 --seed 7 --only 123 -v
+    tests/e2e/session_check.py --engine build/korvalent64                # 20 sessions
+    tests/e2e/session_check.py --engine build/korvalent64 --sessions 500 --seed 7
+    tests/e2e/session_check.py --engine build/korvalent64 --seed 7 --only 123 -v
 
 A session is reproducible from the seed and its number (--only N reruns
 session N alone, -v prints its whole dialogue). The script exits with 1
@@ -28,8 +28,10 @@ import re
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from selfplay import START_FEN, Engine, EngineDied, Position, square_name  # noqa: E402
+# The chess model and the engine pipe of scripts/lib/.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+from chess_model import START_FEN, Position, square_name  # noqa: E402
+from engine_pipe import EngineDied, EnginePipe  # noqa: E402
 
 # Positions the sessions start from, besides the start position: castling
 # both ways, promotions, en-passant squares set by the FEN, few pieces.
@@ -96,7 +98,7 @@ class Session:
     def __init__(self, engine_path, rng, verbose):
         self.rng = rng
         self.verbose = verbose
-        self.engine = Engine(engine_path, "engine")
+        self.engine = EnginePipe(engine_path, "engine")
         self.stack = [Position()]  # model positions since the set-up one
         self.force = False
         self.uci = False

@@ -1,7 +1,8 @@
-"""Where a self-play move's time went, for scripts/selfplay.py and
+"""Where a self-play move's time went, for the match runner and
 scripts/time_report.py: the fields of a move in the --log file, Korvalent's
 own account of a move (the "info string time ..." line before its bestmove
-in UCI's debug mode) and the kernel's view of the same move.
+in UCI's debug mode), the kernel's view of the same move, and each
+engine's figures of its time use over a game and a run.
 
 The kernel's view is the evidence a time loss is judged on. At the start of
 a move's clock (the go or the ponderhit) and again when its bestmove line
@@ -212,3 +213,98 @@ def loss_excused(figures, over_ms):
     excused."""
     held_up = kernel_excuse_ms(figures)
     return held_up is not None and held_up >= over_ms
+
+
+# ---------------------------------------------------------------------------
+# Figures of one engine's time use in a match: per game, then summed over
+# the run.
+
+class TimeFigures:
+    def __init__(self):
+        self.moves = 0
+        self.time_losses = 0
+        # Lost on time, but the kernel shows the engine's processes and the
+        # harness waiting for a processor, or the processors stolen from,
+        # for at least the time the move was over. Reported, not a fault.
+        self.excused_losses = 0
+        # Largest time (ms) an engine's own account shows it going on beyond
+        # what was left of its hard limit, its pauses left out.
+        self.largest_past_limit_ms = 0.0
+        # Largest time (ms) a move was held up by the machine, on the
+        # kernel's evidence (run-queue waits and steal).
+        self.largest_held_up_ms = 0.0
+        # One entry per move of this game (not summed over a run), for the
+        # log: move_times.MOVE_LOG_FIELDS.
+        self.move_log = []
+        self.hung_stops = 0
+        self.lowest_clock_ms = None
+        self.lowest_clock_at = ""
+        self.largest_share = 0.0
+        self.largest_share_at = ""
+        self.largest_overrun_ms = 0.0
+        self.slowest_answer_ms = 0.0  # to "isready"
+        self.slowest_stop_ms = 0.0
+        self.lags_ms = []
+
+    def note_account(self, ply, spent_ms, clock_ms, ponder_hit, account, kernel, account_to_bestmove_ms):
+        """Logs a move with the engine's own account (None when it gives
+        none) and the kernel's figures (None without schedstat); returns
+        the time the engine did not count itself, or None."""
+        own = account or {}
+        lag = spent_ms - own["own_ms"] if account else None
+        move = dict(own, **(kernel or {}))
+        move.update(ply=ply, spent_ms=spent_ms, clock_ms=clock_ms, ponder_hit=int(ponder_hit), lag_ms=lag,
+                    account_to_bestmove_ms=account_to_bestmove_ms)
+        self.move_log.append([round(move[key], 1) if isinstance(move.get(key), float) else move.get(key)
+                              for key in MOVE_LOG_FIELDS])
+        if account:
+            self.largest_past_limit_ms = max(self.largest_past_limit_ms, searched_past_limit_ms(
+                own["own_ms"], own["limit_ms"], own["pause_ms"], own["long_pauses_ms"]))
+        held_up = kernel_excuse_ms(kernel)
+        if held_up is not None:
+            self.largest_held_up_ms = max(self.largest_held_up_ms, held_up)
+        return lag
+
+    def note_move(self, spent_ms, clock_ms, where):
+        self.moves += 1
+        share = spent_ms / clock_ms if clock_ms > 0 else float("inf")
+        if share > self.largest_share:
+            self.largest_share, self.largest_share_at = share, "%s, %.0f of %.0f ms" % (where, spent_ms, clock_ms)
+        self.largest_overrun_ms = max(self.largest_overrun_ms, spent_ms - clock_ms / 2.0)
+        left = clock_ms - spent_ms
+        if self.lowest_clock_ms is None or left < self.lowest_clock_ms:
+            self.lowest_clock_ms, self.lowest_clock_at = left, where
+
+    def note_answer(self, ms):
+        self.slowest_answer_ms = max(self.slowest_answer_ms, ms)
+
+    def note_stop(self, ms):
+        self.slowest_stop_ms = max(self.slowest_stop_ms, ms)
+
+    def merge(self, other):
+        self.moves += other.moves
+        self.time_losses += other.time_losses
+        self.excused_losses += other.excused_losses
+        self.largest_past_limit_ms = max(self.largest_past_limit_ms, other.largest_past_limit_ms)
+        self.largest_held_up_ms = max(self.largest_held_up_ms, other.largest_held_up_ms)
+        self.hung_stops += other.hung_stops
+        if other.lowest_clock_ms is not None and (self.lowest_clock_ms is None
+                                                   or other.lowest_clock_ms < self.lowest_clock_ms):
+            self.lowest_clock_ms, self.lowest_clock_at = other.lowest_clock_ms, other.lowest_clock_at
+        if other.largest_share > self.largest_share:
+            self.largest_share, self.largest_share_at = other.largest_share, other.largest_share_at
+        self.largest_overrun_ms = max(self.largest_overrun_ms, other.largest_overrun_ms)
+        self.slowest_answer_ms = max(self.slowest_answer_ms, other.slowest_answer_ms)
+        self.slowest_stop_ms = max(self.slowest_stop_ms, other.slowest_stop_ms)
+        self.lags_ms.extend(other.lags_ms)
+
+    def to_json(self):
+        figures = dict(self.__dict__)
+        figures["lags_ms"] = [round(lag, 1) for lag in self.lags_ms]
+        return figures
+
+    @classmethod
+    def from_json(cls, data):
+        figures = cls()
+        figures.__dict__.update(data)
+        return figures

@@ -4,7 +4,7 @@ order of the index and with the same book's lists in reverse order: the
 check of the book at open must cost the same whatever the order of the
 lists, only the size of the file counts.
 
-    scripts/book_check_bench.py [--engine build/korvalent64]
+    bench/book_check_bench.py [--engine build/korvalent64]
         [--book-tool build/korvalent-book] [--megabytes 13] [--runs 5]
 
 Writes the two books (and nothing else) into a temporary directory, runs

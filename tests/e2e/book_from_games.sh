@@ -6,7 +6,7 @@
 # made into a book again by korvalent-book from-pgn; passes when that book's
 # listing after 1.e4 holds c7c5 and e7e5.
 #
-#   scripts/book_from_games.sh <korvalent64> <korvalent-book> [games]   (default 300)
+#   tests/e2e/book_from_games.sh <korvalent64> <korvalent-book> [games]   (default 300)
 #
 # Without gnuchess-book's /usr/share/games/gnuchess/book.bin it skips with
 # exit code 77, except under CI=true, where it fails. BOOK_GAMES_KEEP=1 keeps
@@ -26,7 +26,7 @@ if [ -z "$engine" ] || [ -z "$tool" ]; then
 fi
 engine=$(realpath "$engine")
 tool=$(realpath "$tool")
-source_dir=$(realpath "$(dirname "$0")/..")
+source_dir=$(realpath "$(dirname "$0")/../..")
 
 if [ ! -f "$GnuChessBook" ]; then
     if [ "${CI:-}" = true ]; then

@@ -2,10 +2,10 @@
 # One short game in a real chess GUI: Debian's xboard on a virtual X server
 # (Xvfb), the engine against fairymax, in one of the two protocols:
 #
-#   scripts/gui_game.sh <korvalent64> xboard      the engine speaks xboard itself
-#   scripts/gui_game.sh <korvalent64> uci         the engine over UCI, through polyglot
-#   scripts/gui_game.sh <korvalent64> repetition  the engine against itself in xboard,
-#                                                 from a perpetual check
+#   tests/e2e/gui_game.sh <korvalent64> xboard      the engine speaks xboard itself
+#   tests/e2e/gui_game.sh <korvalent64> uci         the engine over UCI, through polyglot
+#   tests/e2e/gui_game.sh <korvalent64> repetition  the engine against itself in xboard,
+#                                                   from a perpetual check
 #
 # Passes when the saved PGN holds a finished game whose result comes from the
 # board (mate, a draw rule, resignation or xboard's adjudication) and xboard's
@@ -33,11 +33,11 @@
 # opening book, a Book.kvb or a Polyglot book that korvalent-book (beside the
 # engine) converts first, e.g.
 #
-#   GUI_GAME_BOOK=/usr/share/games/gnuchess/book.bin scripts/gui_game.sh build/korvalent64 xboard
+#   GUI_GAME_BOOK=/usr/share/games/gnuchess/book.bin tests/e2e/gui_game.sh build/korvalent64 xboard
 #
 # and the game passes only when the engine's first moves came from the book
 # and book learning changed, in the engine's Book.kvb, the counters of the
-# book moves it played after its first (scripts/book_game_check.py). A book
+# book moves it played after its first (tests/e2e/book_game_check.py). A book
 # file that is missing skips the run (fails it under CI=true).
 set -u
 
@@ -58,7 +58,7 @@ if [ -z "$engine" ] || [ -z "$protocol" ]; then
     exit 2
 fi
 engine=$(realpath "$engine")
-source_dir=$(realpath "$(dirname "$0")/..")
+source_dir=$(realpath "$(dirname "$0")/../..")
 
 # Debian installs xboard, fairymax and polyglot under /usr/games.
 PATH=$PATH:/usr/games
@@ -257,7 +257,7 @@ moves=$(grep -oE '[0-9]+\. ' "$pgn" | tail -n 1)
 if [ -n "$book" ]; then
     game_moves=$(sed -n 's/^[0-9]* [<>]first : \(move \)\{0,1\}\([a-h][1-8][a-h][1-8][qrbn]\{0,1\}\)$/\2/p' \
         "$debug_log" | tr '\n' ' ')
-    python3 "$source_dir/scripts/book_game_check.py" --engine "$engine" --side white \
+    python3 "$source_dir/tests/e2e/book_game_check.py" --engine "$engine" --side white \
         --before "$work/book.before.kvb" --after "$work/engine/Book.kvb" --moves "$game_moves" \
         > "$work/book_check.log" 2>&1
     book_status=$?

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Published perft counts checked end to end through an engine executable.
 #
-#   scripts/perft_suite.sh [--emulator <program>] <engine> [quick|full|deep]
+#   tests/e2e/perft_suite.sh [--emulator <program>] <engine> [quick|full|deep]
 #
 # quick: a few shallow counts (seconds even in a 32-bit or unoptimised build)
 # full:  the counts that take a few seconds each in the optimised build (CI)
@@ -10,20 +10,9 @@
 # korvalent32 on a kernel that cannot).
 set -eu
 
-usage="usage: $0 [--emulator <program>] <engine> [quick|full|deep]"
-# The emulator, if any, goes before the engine on its command line.
-emulator=()
-if [ "${1:-}" = "--emulator" ] && [ "$#" -ge 2 ]; then
-  emulator=("$2")
-  shift 2
-fi
-if [ "$#" -eq 0 ] || [ "$1" = "--emulator" ]; then
-  echo "$usage" >&2
-  exit 2
-fi
-if [ "${#emulator[@]}" -gt 0 ]; then
-  echo "run under ${emulator[0]}"
-fi
+. "$(dirname "$0")/engine_args.sh"
+read_engine_arguments "usage: $0 [--emulator <program>] <engine> [quick|full|deep]" "$@"
+set -- "${engine_arguments[@]}"
 engine=$1
 level=${2:-full}
 

@@ -3,8 +3,8 @@
 busy machine, by running it against engines that lose time of their own
 and beside busy loops.
 
-    scripts/time_loss_check.py check --engine build/korvalent64
-    scripts/time_loss_check.py relay busy build/korvalent64 --at 2
+    tests/e2e/time_loss_check.py check --engine build/korvalent64
+    tests/e2e/time_loss_check.py relay busy build/korvalent64 --at 2
 
 "relay MODE ENGINE" is a UCI engine to the harness (one process) that
 starts ENGINE, passes every line both ways, and at ENGINE's --at-th
@@ -33,7 +33,12 @@ import sys
 import tempfile
 import time
 
-from move_times import ACCOUNT_PREFIX
+# The tools under test (the match runner, the report of its log) and their
+# library.
+SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts")
+sys.path.insert(0, os.path.join(SCRIPTS, "lib"))
+from engine_pipe import EngineDied, EnginePipe  # noqa: E402
+from move_times import ACCOUNT_PREFIX  # noqa: E402
 
 HOLD_SECONDS = 2.5
 
@@ -50,16 +55,38 @@ def hold(mode):
         time.sleep(HOLD_SECONDS)
 
 
-def relay(mode, at, engine_argv):
-    engine = subprocess.Popen(engine_argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-    from_gui, from_engine, to_gui = 0, engine.stdout.fileno(), 1
-    pending = b""
+def relay(mode, at, engine_path):
+    """Passes lines both ways between the GUI (this process's standard input
+    and output) and the engine, which runs in this working directory, and
+    holds the at-th bestmove in the way of the mode. Returns the engine's
+    exit code."""
+    engine = EnginePipe(engine_path, "engine", workdir=os.getcwd())
+    from_gui, to_gui = 0, 1
+    from_engine = engine.process.stdout.fileno()
+    gui_pending = b""
     held_account = None  # the account line, passed on with its bestmove
     bestmoves = 0
 
-    def write(data):
+    def write(text):
+        data = (text + "\n").encode()
         while data:
             data = data[os.write(to_gui, data):]
+
+    def pass_on(line):
+        nonlocal held_account, bestmoves
+        if line.startswith(ACCOUNT_PREFIX):
+            held_account = line
+            return
+        if line.startswith("bestmove"):
+            bestmoves += 1
+            if bestmoves == at and mode in ("busy", "sleep"):
+                hold(mode)
+            if held_account:
+                write(held_account)
+                held_account = None
+            if bestmoves == at and mode == "late":
+                hold(mode)
+        write(line)
 
     sources = [from_gui, from_engine]
     while True:
@@ -67,51 +94,41 @@ def relay(mode, at, engine_argv):
         if from_gui in ready:
             data = os.read(from_gui, 65536)
             if data:
-                engine.stdin.write(data)
+                gui_pending += data
+                while b"\n" in gui_pending:
+                    line, gui_pending = gui_pending.split(b"\n", 1)
+                    engine.send(line.decode(errors="replace"))
             else:
                 # The GUI's input ended: so does the engine's, and its last
                 # lines are still passed on.
-                engine.stdin.close()
+                engine.close_input()
                 sources.remove(from_gui)
         if from_engine in ready:
-            data = os.read(from_engine, 65536)
-            if not data:
+            # Every whole line that came, those read ahead included.
+            try:
+                line = engine.read_line(time.monotonic() + 60)
+                while line is not None:
+                    pass_on(line)
+                    line = engine.read_line(time.monotonic()) if engine.has_line() else None
+            except EngineDied:
                 break
-            pending += data
-            while b"\n" in pending:
-                line, pending = pending.split(b"\n", 1)
-                line += b"\n"
-                if line.startswith(ACCOUNT_PREFIX.encode()):
-                    held_account = line
-                    continue
-                if line.startswith(b"bestmove"):
-                    bestmoves += 1
-                    if bestmoves == at and mode in ("busy", "sleep"):
-                        hold(mode)
-                    if held_account:
-                        write(held_account)
-                        held_account = None
-                    if bestmoves == at and mode == "late":
-                        hold(mode)
-                write(line)
-    return engine.wait()
+    return engine.process.wait()
 
 
-def run_selfplay(here, options):
-    command = [sys.executable, os.path.join(here, "selfplay.py"), "--games", "1", "--base-ms", "2000",
+def run_selfplay(options):
+    command = [sys.executable, os.path.join(SCRIPTS, "selfplay.py"), "--games", "1", "--base-ms", "2000",
                "--inc-ms", "100", "--max-plies", "100"] + options
     return subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
 
 def check(engine):
-    here = os.path.dirname(os.path.abspath(__file__))
     ok = True
     runs = []
     for ponder in (False, True):
         for mode in ("busy", "sleep", "late"):
             relayed = "%s %s relay %s %s --at 2" % (sys.executable, os.path.abspath(__file__), mode, engine)
             options = ["--engine", relayed, "--opponent", engine] + (["--ponder"] if ponder else [])
-            runs.append(("%s%s" % (mode, ", pondering" if ponder else ""), run_selfplay(here, options)))
+            runs.append(("%s%s" % (mode, ", pondering" if ponder else ""), run_selfplay(options)))
     for name, process in runs:
         output, _ = process.communicate()
         # On a very busy machine the hold may outlast the clock by the
@@ -132,11 +149,11 @@ def check(engine):
     try:
         with tempfile.TemporaryDirectory(prefix="korvalent-time-loss-") as scratch:
             log = os.path.join(scratch, "run.jsonl")
-            process = run_selfplay(here, ["--engine", engine, "--games", "2", "--ponder", "--log", log])
+            process = run_selfplay(["--engine", engine, "--games", "2", "--ponder", "--log", log])
             output, _ = process.communicate()
             moves = sum(len(figures["move_log"]) for line in open(log) if line.strip()
                         for figures in json.loads(line)["figures"].values())
-            report = subprocess.run([sys.executable, os.path.join(here, "time_report.py"), log],
+            report = subprocess.run([sys.executable, os.path.join(SCRIPTS, "time_report.py"), log],
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     finally:
         for loop in loops:
@@ -166,7 +183,7 @@ def main():
     check_parser.add_argument("--engine", required=True)
     args = parser.parse_args()
     if args.verb == "relay":
-        return relay(args.mode, args.at, [args.engine])
+        return relay(args.mode, args.at, args.engine)
     return check(os.path.abspath(args.engine))
 
 

@@ -4,25 +4,13 @@
 # With --emulator each engine runs under that program (qemu-i386 runs
 # korvalent32 on a kernel that cannot).
 #
-#   scripts/ci_smoke.sh [--emulator <program>] <korvalent64> [<korvalent64i> <korvalent32>]
+#   tests/e2e/ci_smoke.sh [--emulator <program>] <korvalent64> [<korvalent64i> <korvalent32>]
 set -eu
 
 banner='Korvalent v1.50 [r2055/01.01.2014]'
-usage="usage: $0 [--emulator <program>] <korvalent64> [<korvalent64i> <korvalent32>]"
-
-# The emulator, if any, goes before each engine on its command line.
-emulator=()
-if [ "${1:-}" = "--emulator" ] && [ "$#" -ge 2 ]; then
-    emulator=("$2")
-    shift 2
-fi
-if [ "$#" -eq 0 ] || [ "$1" = "--emulator" ]; then
-    echo "$usage" >&2
-    exit 2
-fi
-if [ "${#emulator[@]}" -gt 0 ]; then
-    echo "run under ${emulator[0]}"
-fi
+. "$(dirname "$0")/engine_args.sh"
+read_engine_arguments "usage: $0 [--emulator <program>] <korvalent64> [<korvalent64i> <korvalent32>]" "$@"
+set -- "${engine_arguments[@]}"
 
 failures=0
 for engine in "$@"; do
