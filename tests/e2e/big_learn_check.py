@@ -2,7 +2,7 @@
 """Learning files of 2 GiB and more through one engine executable: every
 build, the 32-bit one included, measures Learn.kv1 in 64 bits.
 
-    scripts/big_learn_check.py [--emulator qemu-i386] ENGINE
+    tests/e2e/big_learn_check.py [--emulator qemu-i386] ENGINE
 
 Two sparse files (a few kilobytes of disk each), each opened by the engine
 with learning and its use on:
