@@ -35,6 +35,8 @@
 #include "board/board.h"
 #include "board/modes.h"
 #include "driver/command_loop.h"
+#include "driver/command_replies.h"
+#include "driver/default_time_control.h"
 #include "driver/exit.h"
 #include "driver/new_game.h"
 #include "driver/search_input.h"
@@ -94,10 +96,10 @@ std::vector<SavedGlobal> RestartedValues() {
         Save(MovesToGo),        Save(LevelTimeCs),      Save(NodeLimit),      Save(MultiPv),
         Save(TimeCheckInterval), Save(SearchMovesCount), Save(ForceMode),     Save(FritzMode),
         Save(UciMode),          Save(DebugMode),        Save(PostFlag),       Save(PonderEnabled),
-        Save(PonderingAllowed),
+        Save(PonderingAllowed), Save(ConsoleMode),
         // The search's state, for a "quit" that came in the middle of one.
         Save(PonderingNow),     Save(PonderInterrupted), Save(PendingMove),   Save(NewGameRequested),
-        Save(UndoRequested),    Save(ExitRequested),    Save(PonderSearch),   Save(SilentSearch),
+        Save(InAnalyzeMode),    Save(MoveWithdrawn),    Save(PonderSearch),   Save(SilentSearch),
         Save(ExpectedReply),    Save(PonderReplyEnd),   Save(AnalysisRunning), Save(AwaitingStop),
         Save(PonderStopped),    Save(SearchPly),        Save(MoveStackTop),
     };
@@ -106,6 +108,10 @@ std::vector<SavedGlobal> RestartedValues() {
 void Restore(const std::vector<SavedGlobal>& saved) {
     for (const SavedGlobal& global : saved)
         std::memcpy(global.address, global.value.data(), global.size);
+    // No time control given yet, as after "new": the default control's
+    // clock starts again with the next move it times.
+    ForgetTimeControl();
+    RequestDefaultControl(false);
 }
 
 // Before the first run, as the program starts.
