@@ -419,7 +419,7 @@ void UpdateBookLearning(u32 result, u32 move) {
     if (BookIsVersion0 || BookReadOnly) return;
     // A list that cannot be read whole is left alone.
     if (LoadBookMoves() <= 0) return;
-    const i32 from = i32(move & 63), to = i32((move >> 6) & 63);
+    const i32 from = MoveFrom(move), to = MoveTo(move);
     i32 found = -1;
     for (i32 i = 0; i < BookChoiceCount && found < 0; i++)
         if (!IsExcludedEntry(i) && BookChoiceFrom[i] == from && BookChoiceTo[i] == to) found = i;
