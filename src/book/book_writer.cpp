@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <functional>
 
+#include "book/book_io.h"
+
 namespace {
 
 void PutWord(std::string& bytes, u32 word) {
-    for (i32 shift = 0; shift < 32; shift += 8) bytes += char((word >> shift) & 0xFF);
+    u8 stored[4];
+    PutLittleEndian32(stored, word);
+    bytes.append(reinterpret_cast<const char*>(stored), sizeof stored);
 }
 
 u64 ListSize(u32 version, const BookWriterPosition& position) {
