@@ -39,7 +39,7 @@ protected:
         PostFlag = 0;
         MultiPv = 1;
         MateLimit = 0;
-        DepthLimit = 998;
+        DepthLimit = NoDepthLimit;
         NodeLimit = 0;
         SearchMovesCount = 0;
         PonderingNow = 0;

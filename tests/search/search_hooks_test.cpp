@@ -45,7 +45,7 @@ protected:
     }
     static void SetEngineState() {
         MateLimit = 0;
-        DepthLimit = 998;
+        DepthLimit = NoDepthLimit;
         NodeLimit = 0;
         SearchMovesCount = 0;
         PonderingNow = PonderSearch = SilentSearch = 0;
