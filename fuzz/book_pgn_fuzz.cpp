@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             assert(positions[i].entries.size() <= BookMaxListEntries);
             for (const BookWriterEntry& e : positions[i].entries) {
                 assert(e.from < 64 && e.to < 64);
-                assert((e.stats & 0xFF) <= BookCounterMax && (e.stats >> 8) <= BookCounterMax);
+                assert(u32(BookStatsWins(e.stats)) <= BookCounterMax &&
+                       u32(BookStatsLosses(e.stats)) <= BookCounterMax);
             }
             if (i > 0) assert(BookIndexBefore(positions[i - 1], positions[i]));
         }

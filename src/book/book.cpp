@@ -15,6 +15,7 @@
 #include "board/modes.h"
 #include "board/random.h"
 #include "book/book_check.h"
+#include "book/book_format.h"
 #include "book/book_io.h"
 #include "platform/platform.h"
 
@@ -34,15 +35,8 @@ i32 BookLearningBound = 400;
 
 namespace {
 
-constexpr i64 IndexRecordSize = BookIndexRecordBytes;
-// The header is three index-record slots long: the first record is number 3.
-constexpr i64 FirstIndexRecord = 3;
-constexpr i32 Version1EntrySize = 4;
-constexpr i32 Version0EntrySize = 3;
 // A move list holds at most 255 entries (its count is one byte).
-constexpr i32 MaxBookMoves = 255;
-constexpr u16 ExcludedStats = 0xFFFF;
-constexpr u16 ExcludedMark = 255;
+constexpr i32 MaxBookMoves = i32(BookMaxListEntries);
 // Win ratios are in tenths of a percent; a move without games counts as
 // an even score.
 constexpr i32 FullRatio = 1000;
@@ -51,15 +45,10 @@ constexpr i32 UnplayedRatio = 500;
 constexpr i32 NoGamesYet = 32700;
 
 // Learning adds these to the counters of a move (a draw is half a win and
-// half a loss); a counter that would reach CounterLimit scales the whole
+// half a loss); a counter that would pass BookCounterMax scales the whole
 // list down to two thirds first.
 constexpr i32 DecisiveCredit = 2;
 constexpr i32 DrawCredit = 1;
-constexpr i32 CounterLimit = 255;
-// A list is its count byte and then the entries; an entry's counter word
-// follows its two squares.
-constexpr i64 ListCountSize = 1;
-constexpr i64 StatsOffsetInEntry = 2;
 
 // Bytes of the open book when it was checked: every read and write stays
 // below, even when the file has been cut since.
@@ -102,15 +91,16 @@ bool ReadFoundMoveList() {
     if (!SeekBook(BookChoiceListOffset)) return false;
     u8 count;
     if (!ReadBook(&count, 1)) return false;
-    const i32 entrySize = BookIsVersion0 ? Version0EntrySize : Version1EntrySize;
-    if (BookChoiceListOffset + ListCountSize + i64(count) * entrySize > BookLength) return false;
-    u8 entries[MaxBookMoves * Version1EntrySize];
+    const i64 entrySize = BookEntryBytes(BookIsVersion0 ? BookVersion0 : BookVersion1);
+    if (BookChoiceListOffset + BookListCountBytes + i64(count) * entrySize > BookLength) return false;
+    u8 entries[MaxBookMoves * BookVersion1EntryBytes];
     if (!ReadBook(entries, size_t(count) * size_t(entrySize))) return false;
     for (i32 i = 0; i < count; i++) {
         const u8* entry = entries + i * entrySize;
+        const u8* stats = entry + BookStatsOffsetInEntry;
         BookChoiceFrom[i] = entry[0];
         BookChoiceTo[i] = entry[1];
-        BookChoiceStats[i] = BookIsVersion0 ? u16(entry[2]) : u16(entry[2] | entry[3] << 8);
+        BookChoiceStats[i] = BookIsVersion0 ? u16(stats[0]) : BookStatsWord(stats[0], stats[1]);
     }
     BookChoiceCount = count;
     return true;
@@ -125,7 +115,7 @@ i32 LoadBookMoves() {
 }
 
 bool IsExcludedEntry(i32 i) {
-    return BookChoiceStats[i] == (BookIsVersion0 ? ExcludedMark : ExcludedStats);
+    return BookChoiceStats[i] == (BookIsVersion0 ? BookMarkExcluded : BookStatsExcluded);
 }
 
 // An entry whose squares lie beyond h8 names no move: a damaged list. It is
@@ -168,12 +158,12 @@ Move NthPlayableMove(i32 k) {
     return NoMove;
 }
 
-i32 GamesOf(u16 stats) { return (stats & 0xFF) + (stats >> 8); }
+i32 GamesOf(u16 stats) { return BookStatsWins(stats) + BookStatsLosses(stats); }
 
 // Wins as a share of the counters in tenths of a percent.
 i32 WinRatio(u16 stats) {
     const i32 games = GamesOf(stats);
-    return games == 0 ? UnplayedRatio : (stats & 0xFF) * FullRatio / games;
+    return games == 0 ? UnplayedRatio : BookStatsWins(stats) * FullRatio / games;
 }
 
 // Discovery: the least played move; of equally played ones the better
@@ -231,7 +221,7 @@ bool PrintListHeader(const char* linePrefix) {
 // the book, as it was checked or as it is now (a book cut short meanwhile
 // would grow a hole).
 bool MayWriteBook(i64 offset, i64 size) {
-    const i64 indexEnd = BookIndexEnd * IndexRecordSize;
+    const i64 indexEnd = BookIndexEnd * BookIndexRecordBytes;
     return offset >= indexEnd && offset + size <= BookLength && offset + size <= BookFileLength(BookFileHandle);
 }
 
@@ -239,12 +229,14 @@ bool MayWriteBook(i64 offset, i64 size) {
 // them to the file, so that the learning survives an engine that is killed
 // after the game.
 void WriteEntryStats(i32 i, i32 wins, i32 losses) {
-    const i64 offset = BookChoiceListOffset + ListCountSize + i64(i) * Version1EntrySize + StatsOffsetInEntry;
+    const i64 offset =
+        BookChoiceListOffset + BookListCountBytes + i64(i) * BookVersion1EntryBytes + BookStatsOffsetInEntry;
+    // The counter word as stored: wins, the low byte, first.
     const u8 stats[2] = {u8(wins), u8(losses)};
     if (!MayWriteBook(offset, sizeof stats)) return;
     if (SeekBook(offset)) std::fwrite(stats, 1, sizeof stats, BookFileHandle);
     std::fflush(BookFileHandle);
-    BookChoiceStats[i] = u16(wins | losses << 8);
+    BookChoiceStats[i] = BookStatsWord(u32(wins), u32(losses));
 }
 
 // Two thirds of each counter of every played entry: the old games weigh
@@ -253,8 +245,8 @@ void WriteEntryStats(i32 i, i32 wins, i32 losses) {
 void RescaleLoadedList() {
     for (i32 i = 0; i < BookChoiceCount; i++) {
         const u16 stats = BookChoiceStats[i];
-        if (stats == 0 || stats == ExcludedStats || !IsOnBoardEntry(i)) continue;
-        WriteEntryStats(i, 2 * (stats & 0xFF) / 3, 2 * (stats >> 8) / 3);
+        if (stats == 0 || stats == BookStatsExcluded || !IsOnBoardEntry(i)) continue;
+        WriteEntryStats(i, 2 * BookStatsWins(stats) / 3, 2 * BookStatsLosses(stats) / 3);
     }
 }
 
@@ -320,7 +312,7 @@ void OpenBookFile(const char* path, bool forUpdate) {
     }
     BookIsVersion0 = version == 0;
     BookNodeCount = nodeCount;
-    BookIndexEnd = i64(nodeCount) + FirstIndexRecord;
+    BookIndexEnd = i64(nodeCount) + BookFirstIndexRecord;
     BookLength = layout.length;
     BookReadOnly = readOnly;
     BookLoaded = 1;
@@ -349,22 +341,16 @@ void BookKeyOfPosition(u32* key1, u32* key2) {
     if (board.SideToMove == BLACK) *key1 ^= BlackToMoveBookKey;
 }
 
-i32 CompareBookKeys(i32 a1, i32 a2, i32 b1, i32 b2) {
-    if (a1 != b1) return a1 > b1 ? 1 : -1;
-    if (a2 != b2) return a2 > b2 ? 1 : -1;
-    return 0;
-}
-
 i32 FindBookPosition() {
     if (!BookLoaded || !BookFileHandle) return 0;
     u32 key1, key2;
     BookKeyOfPosition(&key1, &key2);
     // Binary search over record numbers; each step reads one key pair.
-    i64 low = FirstIndexRecord, high = BookIndexEnd;
+    i64 low = BookFirstIndexRecord, high = BookIndexEnd;
     while (high > low) {
         const i64 middle = (low + high) >> 1;
         u8 keys[8];
-        if (!SeekBook(middle * IndexRecordSize) || !ReadBook(keys, sizeof keys)) return 0;
+        if (!SeekBook(middle * BookIndexRecordBytes) || !ReadBook(keys, sizeof keys)) return 0;
         const i32 order = CompareBookKeys(i32(LittleEndian32(keys)), i32(LittleEndian32(keys + 4)),
                                           i32(key1), i32(key2));
         if (order == 0) return 1;
@@ -411,10 +397,10 @@ void PrintBookMoves(const char* linePrefix) {
         const u16 stats = BookChoiceStats[i];
         if (stats == 0)
             PrintFlushed("?\n");
-        else if (stats == ExcludedStats)
+        else if (stats == BookStatsExcluded)
             PrintFlushed("-\n");
         else
-            PrintFlushed("%d%% (not less than %d game(s))\n", (stats & 0xFF) * 100 / GamesOf(stats),
+            PrintFlushed("%d%% (not less than %d game(s))\n", BookStatsWins(stats) * 100 / GamesOf(stats),
                          GamesOf(stats) >> 1);
     }
 }
@@ -433,13 +419,13 @@ void UpdateBookLearning(u32 result, u32 move) {
     if (BookIsVersion0 || BookReadOnly) return;
     // A list that cannot be read whole is left alone.
     if (LoadBookMoves() <= 0) return;
-    const i32 from = i32(move & 63), to = i32((move >> 6) & 63);
+    const i32 from = MoveFrom(move), to = MoveTo(move);
     i32 found = -1;
     for (i32 i = 0; i < BookChoiceCount && found < 0; i++)
         if (!IsExcludedEntry(i) && BookChoiceFrom[i] == from && BookChoiceTo[i] == to) found = i;
     if (found < 0) return;
 
-    i32 wins = BookChoiceStats[found] & 0xFF, losses = BookChoiceStats[found] >> 8;
+    i32 wins = BookStatsWins(BookChoiceStats[found]), losses = BookStatsLosses(BookChoiceStats[found]);
     if (result == 2) {
         wins += DrawCredit;
         losses += DrawCredit;
@@ -448,7 +434,8 @@ void UpdateBookLearning(u32 result, u32 move) {
     } else {
         losses += DecisiveCredit;
     }
-    if (wins < CounterLimit && losses < CounterLimit) return WriteEntryStats(found, wins, losses);
+    const i32 counterMax = i32(BookCounterMax);
+    if (wins <= counterMax && losses <= counterMax) return WriteEntryStats(found, wins, losses);
     RescaleLoadedList();
     WriteEntryStats(found, 2 * wins / 3, 2 * losses / 3);
 }

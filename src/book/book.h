@@ -1,23 +1,15 @@
 // The opening book and book learning as the rest of the engine sees them.
 //
-// A book file maps positions to moves with learning counters:
-//   bytes 0-23   the text "~Korvalent openings book"
-//   bytes 24-27  version: 1, or 0 for the older form without counters
-//   bytes 28-31  reserved
-//   bytes 32-35  N, the number of index records
-//   then N index records of 12 bytes (key1, key2, offset of the move list),
-//   sorted by key1 and then key2, both compared as signed numbers; the
-//   header fills exactly three record slots, so record r lies at 12 * r.
-// A move list is a count byte and that many entries of from square, to
-// square and, in version 1, a 16-bit counter word (wins in the low byte,
-// losses in the high byte, 0xFFFF excluded), in version 0 a mark byte (255
-// excluded). All words are little-endian. Nothing of the file is kept in
-// memory: every lookup seeks and reads.
+// A book file maps positions to moves with learning counters; its layout,
+// the index order (CompareBookKeys) and the counter word are
+// book/book_format.h's. Nothing of the file is kept in memory: every lookup
+// seeks and reads.
 #pragma once
 
 #include <cstdio>
 
 #include "board/types.h"
+#include "book/book_format.h"
 
 extern i32 BookLoaded;           // non-zero while a book is open and valid
 extern FILE* BookFileHandle;     // the open book, null when none
@@ -62,9 +54,6 @@ void BookKeyOfPosition(u32* key1, u32* key2);
 // on the record's offset word; 0 otherwise (also when no book is loaded or a
 // read fails).
 i32 FindBookPosition();
-// Order of the index: 1, -1 or 0 as (a1, a2) is above, below or equal to
-// (b1, b2), first words first, all compared as signed numbers.
-i32 CompareBookKeys(i32 a1, i32 a2, i32 b1, i32 b2);
 
 // The book move of the current position, 0 when there is none: from and to
 // squares and the pieces standing on them, without promotion bits.

@@ -9,26 +9,19 @@
 
 namespace {
 
-constexpr char BookHeaderText[] = "~Korvalent openings book";
-constexpr size_t BookHeaderTextSize = sizeof BookHeaderText - 1;
-static_assert(BookHeaderTextSize == 24, "the header text fills bytes 0 to 23");
-constexpr size_t VersionOffset = 24;
-constexpr size_t NodeCountOffset = 32;
 // Index records read at once.
 constexpr i64 IndexChunkRecords = 4096;
-// The longest move list: its count byte and 255 entries of the larger kind.
-constexpr i64 LongestListBytes = 1 + 255 * 4;
 
 // The end of the file, where alone a move list can run past it: a list
-// starting LongestListBytes or more before the end fits whatever its
+// starting BookLongestListBytes or more before the end fits whatever its
 // count, so only the count bytes of lists starting in this tail are read,
 // and the check costs the same whatever the order of the lists in the file.
 struct FileTail {
     i64 start = 0;
-    u8 bytes[LongestListBytes];
+    u8 bytes[BookLongestListBytes];
 
     bool Read(FILE* file, i64 length) {
-        start = std::max<i64>(0, length - LongestListBytes);
+        start = std::max<i64>(0, length - BookLongestListBytes);
         const size_t size = size_t(length - start);
         return ReadBookAt(file, start, bytes, size) == size;
     }
@@ -37,11 +30,11 @@ struct FileTail {
 // Checks the list at offset; false, with the fault noted, when it runs
 // past the end of the file.
 bool ListFits(const FileTail& tail, i64 offset, BookLayout& layout) {
-    if (offset + LongestListBytes <= layout.length) return true;
+    if (offset + BookLongestListBytes <= layout.length) return true;
     i32 count = -1;
     if (offset < layout.length) {
         count = tail.bytes[offset - tail.start];
-        if (offset + 1 + i64(count) * BookEntryBytes(layout.version) <= layout.length) return true;
+        if (offset + BookListCountBytes + i64(count) * BookEntryBytes(layout.version) <= layout.length) return true;
     }
     layout.fault = BookFault::ListPastEnd;
     layout.listOffset = offset;
@@ -77,7 +70,7 @@ void CheckMoveLists(FILE* file, BookLayout& layout) {
             return;
         }
         for (i64 i = 0; i < chunk; i++) {
-            const i64 offset = LittleEndian32(records.data() + i * BookIndexRecordBytes + 8);
+            const i64 offset = LittleEndian32(records.data() + i * BookIndexRecordBytes + BookListOffsetField);
             if (!ListFits(tail, offset, layout)) return;
         }
         record += chunk;
@@ -96,15 +89,15 @@ BookLayout CheckBookFile(FILE* file) {
     }
     // What there is of the text must be the text: a file that stops inside
     // it is a book cut short, anything else no book at all.
-    if (std::memcmp(header, BookHeaderText, std::min(headerRead, BookHeaderTextSize)) != 0) {
+    if (std::memcmp(header, BookHeaderText, std::min(headerRead, BookHeaderTextBytes)) != 0) {
         layout.fault = BookFault::NotABook;
         return layout;
     }
     // The version before the length: a file of a later version is named so
     // even when it is short.
-    if (headerRead >= VersionOffset + 4) {
-        layout.version = i32(LittleEndian32(header + VersionOffset));
-        if (layout.version > 1) {
+    if (headerRead >= BookVersionOffset + 4) {
+        layout.version = i32(LittleEndian32(header + BookVersionOffset));
+        if (layout.version > i32(BookVersion1)) {
             layout.fault = BookFault::Version;
             return layout;
         }
@@ -113,7 +106,7 @@ BookLayout CheckBookFile(FILE* file) {
         layout.fault = BookFault::CutInHeader;
         return layout;
     }
-    layout.nodeCount = LittleEndian32(header + NodeCountOffset);
+    layout.nodeCount = LittleEndian32(header + BookNodeCountOffset);
     layout.length = BookFileLength(file);
     if (layout.length < 0) {
         layout.fault = BookFault::ReadError;

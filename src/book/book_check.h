@@ -9,6 +9,7 @@
 #include <string>
 
 #include "board/types.h"
+#include "book/book_format.h"
 
 // What is wrong with a book file, in the order the check finds it.
 enum class BookFault {
@@ -33,14 +34,6 @@ struct BookLayout {
     i64 listOffset = 0;
     i32 listCount = -1;
 };
-
-// Bytes of the header: the 24-byte text, the version, a reserved word and N.
-constexpr i64 BookHeaderBytes = 36;
-constexpr i64 BookIndexRecordBytes = 12;
-
-// Bytes of one move-list entry: from and to squares and a 16-bit counter
-// word (version 1), or a mark byte (version 0).
-inline i64 BookEntryBytes(i32 version) { return version == 0 ? 3 : 4; }
 
 // Reads and checks the book file open as `file`: its header, its index and
 // where each move list the index names ends; the stream's position is left

@@ -8,6 +8,10 @@ u32 LittleEndian32(const u8* bytes) {
     return u32(bytes[0]) | u32(bytes[1]) << 8 | u32(bytes[2]) << 16 | u32(bytes[3]) << 24;
 }
 
+void PutLittleEndian32(u8* bytes, u32 word) {
+    for (i32 i = 0; i < 4; i++) bytes[i] = u8(word >> (8 * i));
+}
+
 // fseeko and ftello take off_t, 64 bits wide in every build (the 32-bit one
 // is compiled with _FILE_OFFSET_BITS=64), where fseek and ftell take a long
 // that stops at 2 GiB on a 32-bit target.

@@ -1,6 +1,7 @@
-// Byte-level access to a book file: little-endian words and reads at 64-bit
-// offsets. The book and its check share these, so that every build, the
-// 32-bit one included, reaches the whole of a book of 2 GiB or more.
+// Byte-level access to book and learning files: little-endian words and
+// reads at 64-bit offsets. The book, its check, its writer and the learning
+// file share these, so that every build, the 32-bit one included, reaches
+// the whole of a file of 2 GiB or more.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +11,10 @@
 #include "board/types.h"
 #include "platform/platform.h"
 
-// The word stored least significant byte first.
+// The word stored least significant byte first, as book and learning files
+// hold every word: read from four bytes, and put into four bytes.
 u32 LittleEndian32(const u8* bytes);
+void PutLittleEndian32(u8* bytes, u32 word);
 
 // Places the stream at offset; false when it cannot reach it.
 bool SeekBookFile(FILE* file, i64 offset);

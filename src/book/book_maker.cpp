@@ -13,6 +13,7 @@
 #include "board/pgn.h"
 #include "board/position_check.h"
 #include "book/book.h"
+#include "book/book_format.h"
 
 namespace {
 
@@ -51,13 +52,13 @@ u16 BookStatsFromCredits(u64 wins, u64 losses) {
         wins = (wins * BookCounterMax + most / 2) / most;
         losses = (losses * BookCounterMax + most / 2) / most;
     }
-    return u16(wins | losses << 8);
+    return BookStatsWord(u32(wins), u32(losses));
 }
 
 u16 BookStatsForWeight(u32 weight, u32 best) {
     if (weight == 0 || best == 0) return BookStatsExcluded;
     const u32 wins = u32(std::min<u64>(u64(weight) * WeightPairCredits / best, WeightPairCredits));
-    return u16(wins | (WeightPairCredits - wins) << 8);
+    return BookStatsWord(wins, WeightPairCredits - wins);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,20 +3,23 @@
 #include <algorithm>
 #include <functional>
 
+#include "book/book_io.h"
+
 namespace {
 
-constexpr char HeaderText[] = "~Korvalent openings book";
-constexpr u64 HeaderSize = 36;
-constexpr u64 IndexRecordSize = 12;
-
-u64 EntrySize(u32 version) { return version == BookVersion0 ? 3 : 4; }
-
 void PutWord(std::string& bytes, u32 word) {
-    for (i32 shift = 0; shift < 32; shift += 8) bytes += char((word >> shift) & 0xFF);
+    u8 stored[4];
+    PutLittleEndian32(stored, word);
+    bytes.append(reinterpret_cast<const char*>(stored), sizeof stored);
 }
 
 u64 ListSize(u32 version, const BookWriterPosition& position) {
-    return 1 + EntrySize(version) * position.entries.size();
+    return u64(BookListCountBytes) + u64(BookEntryBytes(version)) * position.entries.size();
+}
+
+// The header and the index before the first list.
+u64 ListsStart(const std::vector<BookWriterPosition>& positions) {
+    return u64(BookHeaderBytes) + u64(BookIndexRecordBytes) * positions.size();
 }
 
 // Feeds the file to put in pieces of about 64 KiB.
@@ -31,12 +34,12 @@ bool Emit(std::string& piece, const Sink& put, bool last = false) {
 }
 
 bool Produce(u32 version, const std::vector<BookWriterPosition>& positions, const Sink& put) {
-    std::string piece = HeaderText;
+    std::string piece = BookHeaderText;
     PutWord(piece, version);
-    PutWord(piece, 0);
+    PutWord(piece, 0);  // reserved
     PutWord(piece, u32(positions.size()));
 
-    u64 listOffset = HeaderSize + IndexRecordSize * positions.size();
+    u64 listOffset = ListsStart(positions);
     for (const BookWriterPosition& position : positions) {
         PutWord(piece, position.key1);
         PutWord(piece, position.key2);
@@ -49,8 +52,12 @@ bool Produce(u32 version, const std::vector<BookWriterPosition>& positions, cons
         for (const BookWriterEntry& entry : position.entries) {
             piece += char(entry.from);
             piece += char(entry.to);
-            piece += char(entry.stats & 0xFF);
-            if (version != BookVersion0) piece += char(entry.stats >> 8);
+            if (version == BookVersion0) {
+                piece += char(u8(entry.stats));  // the mark
+            } else {
+                piece += char(BookStatsWins(entry.stats));
+                piece += char(BookStatsLosses(entry.stats));
+            }
         }
         if (!Emit(piece, put)) return false;
     }
@@ -60,8 +67,7 @@ bool Produce(u32 version, const std::vector<BookWriterPosition>& positions, cons
 }  // namespace
 
 bool BookIndexBefore(const BookWriterPosition& a, const BookWriterPosition& b) {
-    if (a.key1 != b.key1) return i32(a.key1) < i32(b.key1);
-    return i32(a.key2) < i32(b.key2);
+    return CompareBookKeys(i32(a.key1), i32(a.key2), i32(b.key1), i32(b.key2)) < 0;
 }
 
 void SortBookIndex(std::vector<BookWriterPosition>& positions) {
@@ -69,7 +75,7 @@ void SortBookIndex(std::vector<BookWriterPosition>& positions) {
 }
 
 u64 BookFileSize(u32 version, const std::vector<BookWriterPosition>& positions) {
-    u64 size = HeaderSize + IndexRecordSize * positions.size();
+    u64 size = ListsStart(positions);
     for (const BookWriterPosition& position : positions) size += ListSize(version, position);
     return size;
 }

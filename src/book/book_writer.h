@@ -1,4 +1,4 @@
-// Writing opening-book files (the layout is described in book/book.h): the
+// Writing opening-book files (the layout is book/book_format.h's): the
 // header, the index in the order the reader's binary search expects, and
 // the move lists, in one pass from a description held in memory.
 #pragma once
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/types.h"
+#include "book/book_format.h"
 
 // One move of a position's list: its two squares and, in version 1, the
 // counter word (wins low, losses high; 0 no games, BookStatsExcluded never
@@ -22,16 +23,8 @@ struct BookWriterPosition {
     std::vector<BookWriterEntry> entries;  // at most BookMaxListEntries
 };
 
-constexpr u32 BookVersion0 = 0;
-constexpr u32 BookVersion1 = 1;
-constexpr u16 BookStatsExcluded = 0xFFFF;
-// The count before a list is one byte.
-constexpr size_t BookMaxListEntries = 255;
-// The largest a counter may be in a new book: learning raises counters by up
-// to two and scales a list down once one would reach 255.
-constexpr u32 BookCounterMax = 254;
-
-// Index order: key1, then key2, both compared as signed 32-bit numbers.
+// Index order (CompareBookKeys): key1, then key2, both compared as signed
+// 32-bit numbers.
 bool BookIndexBefore(const BookWriterPosition& a, const BookWriterPosition& b);
 // Puts the positions into index order.
 void SortBookIndex(std::vector<BookWriterPosition>& positions);

@@ -52,11 +52,6 @@ bool LearnWritesStopped = false;
 
 bool SeekLearnFile(i64 offset) { return SeekBookFile(LearnFileHandle, offset); }
 
-// The four bytes of value, least significant first.
-void PutLearnU32(u8* at, u32 value) {
-    for (i32 i = 0; i < 4; i++) at[i] = u8(value >> (8 * i));
-}
-
 // A word read past the end of the file reads as 0, the end of a chain.
 u32 ReadLearnU32() {
     unsigned char bytes[4] = {0, 0, 0, 0};
@@ -117,11 +112,11 @@ i64 FindLearnChainEnd(u32 key1) {
 
 // Depth, score, move and the two keys as a record holds them.
 void PutRecordFields(u8* at, u32 key1, u32 key2, i32 depth, i32 score, u32 move) {
-    PutLearnU32(at, u32(depth));
-    PutLearnU32(at + 4, u32(score));
-    PutLearnU32(at + 8, move);
-    PutLearnU32(at + 12, key1);
-    PutLearnU32(at + 16, key2);
+    PutLittleEndian32(at, u32(depth));
+    PutLittleEndian32(at + 4, u32(score));
+    PutLittleEndian32(at + 8, move);
+    PutLittleEndian32(at + 12, key1);
+    PutLittleEndian32(at + 16, key2);
 }
 
 // The header text and 65536 empty chains at the start of file; false,
@@ -427,9 +422,9 @@ void AppendLearnRecord(u32 key1, u32 key2, i32 depth, i32 score, u32 move) {
     // off again and never linked.
     u8 record[LearnRecordBytes];
     PutRecordFields(record, key1, key2, depth, score, move);
-    PutLearnU32(record + LearnNextField, 0);
+    PutLittleEndian32(record + LearnNextField, 0);
     u8 link[4];
-    PutLearnU32(link, u32(recordAt));
+    PutLittleEndian32(link, u32(recordAt));
     if (!WriteLearnBytes(recordAt, record, sizeof record) || !WriteLearnBytes(linkAt, link, sizeof link)) {
         const int error = errno;
         CutFile(LearnFileHandle, recordAt);

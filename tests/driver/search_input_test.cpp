@@ -280,11 +280,11 @@ const EndCase EndCases[] = {
     // A limit of its own: the search finishes and prints its move.
     {"depth 6", 6, -1, 0, 0, 0, 0, 0, 0, 0},
     {"depth 98", 98, -1, 0, 0, 0, 0, 0, 0, 0},
-    {"nodes", 998, -1, 0, 5000, 0, 0, 0, 0, 0},
+    {"nodes", NoDepthLimit, -1, 0, 5000, 0, 0, 0, 0, 0},
     {"clock", TimedSearchDepth, 6000, 0, 0, 0, 0, 0, 0, 0},
     {"movetime", TimedSearchDepth, InfiniteClockCs, 100, 0, 0, 0, 0, 0, 0},
     // Only input can end these: the end of input is "stop".
-    {"untimed", 998, -1, 0, 0, 0, 0, 0, 0, 1},
+    {"untimed", NoDepthLimit, -1, 0, 0, 0, 0, 0, 0, 1},
     {"depth 99", 99, -1, 0, 0, 0, 0, 0, 0, 1},
     {"infinite", TimedSearchDepth, InfiniteClockCs, 0, 0, 0, 0, 0, 0, 1},
     {"go ponder", TimedSearchDepth, 6000, 0, 0, 0, 1, 0, 0, 1},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <utility>
 #include <regex>
@@ -43,6 +44,15 @@ struct UciEngine : EnginePipe {
     // Every line from index from on.
     std::vector<std::string> LinesFrom(int from) const {
         return std::vector<std::string>(lines.begin() + from, lines.end());
+    }
+    // Sends the position and, once every earlier line has been answered,
+    // the go: the index of the first line the search prints.
+    int StartSearch(const std::string& position, const std::string& go) {
+        Send(position);
+        Sync();
+        const int start = int(lines.size());
+        Send(go);
+        return start;
     }
 };
 
@@ -131,20 +141,19 @@ TEST(Uci, IdentityAndOptionsVerbatim) {
 
     // The personality options show as the new defaults; a value out of
     // their range is refused.
-    engine.Send("setoption name Aggressivity value 150");
-    engine.Send("setoption name Defensivity value 300");
-    engine.Send("setoption name Tropism value 0");
-    engine.Send("setoption name Defensivity value 400");
-    engine.Send("setoption name Tropism value -20");
-    // Without "name" or "value" and a value nothing is set.
-    engine.Send("setoption name Tropism");
-    engine.Send("setoption name Tropism size 50");
-    engine.Send("setoption Tropism value 50");
+    for (const char* line : {"setoption name Aggressivity value 150", "setoption name Defensivity value 300",
+                             "setoption name Tropism value 0", "setoption name Defensivity value 400",
+                             "setoption name Tropism value -20",
+                             // Without "name" or "value" and a value nothing is set.
+                             "setoption name Tropism", "setoption name Tropism size 50",
+                             "setoption Tropism value 50"})
+        engine.Send(line);
     engine.Send("uci");
     ASSERT_TRUE(engine.WaitFor("uciok", ReplyMs));
-    EXPECT_GE(engine.Find("option name Aggressivity type spin min 0 max 300 default 150"), uciok);
-    EXPECT_GE(engine.Find("option name Defensivity type spin min 0 max 300 default 300"), uciok);
-    EXPECT_GE(engine.Find("option name Tropism type spin min 0 max 300 default 0"), uciok);
+    for (const char* option : {"option name Aggressivity type spin min 0 max 300 default 150",
+                               "option name Defensivity type spin min 0 max 300 default 300",
+                               "option name Tropism type spin min 0 max 300 default 0"})
+        EXPECT_GE(engine.Find(option), uciok) << option;
     engine.Send("quit");
     EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
 }
@@ -183,19 +192,19 @@ TEST(Uci, PositionCommands) {
         "position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3 moves e5f6");
     EXPECT_EQ(capture, BoardAfter(engine, "position fen rnbqkbnr/ppp1p1pp/5P2/3p4/8/8/PPPP1PPP/"
                                           "RNBQKBNR b KQkq - 0 3"));
-    // A refused FEN takes none of its moves; a bare "fen" is no FEN.
-    EXPECT_EQ(BoardAfter(engine, "position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e7e6"), capture);
-    // The words are whole words: one cut short is refused, the position
-    // kept.
-    EXPECT_EQ(BoardAfter(engine, "position f rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w "
-                                 "KQkq e6 0 2"),
-              capture);
-    EXPECT_EQ(BoardAfter(engine, "position fe rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w "
-                                 "KQkq f6 0 3 moves e5f6"),
-              capture);
-    EXPECT_EQ(BoardAfter(engine, "position fen"), capture);
-    EXPECT_EQ(BoardAfter(engine, "position fen "), capture);
-    EXPECT_EQ(BoardAfter(engine, "position"), capture);
+    // Lines refused whole: the position is kept.
+    const char* const refused[] = {
+        // A refused FEN takes none of its moves.
+        "position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e7e6",
+        // The words are whole words: one cut short is refused.
+        "position f rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2",
+        "position fe rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3 moves e5f6",
+        // A bare "fen" is no FEN.
+        "position fen",
+        "position fen ",
+        "position",
+    };
+    for (const char* line : refused) EXPECT_EQ(BoardAfter(engine, line), capture) << line;
 }
 
 // A FEN that cannot be set up is told in an "info string" line with the FEN
@@ -244,6 +253,14 @@ std::string LastInfo(const std::vector<std::string>& lines, int from) {
     return last;
 }
 
+// The deepest depth the "info depth" lines show, 0 when there is none.
+int DeepestDepth(const std::vector<std::string>& lines) {
+    int deepest = 0;
+    for (const std::string& line : lines)
+        if (line.rfind("info depth ", 0) == 0) deepest = std::max(deepest, Field(line, "depth"));
+    return deepest;
+}
+
 // A single legal move is played at once under every "go", reported with
 // the score of a short search of it (nodes above 0): here the black king's
 // only move walks into a mate in two. "go depth 1" searches a ply.
@@ -262,10 +279,7 @@ TEST(Uci, ForcedMoveIsPlayedAtOnceWithItsScore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.go);
         engine.Send("ucinewgame");
-        engine.Send(forced);
-        engine.Sync();
-        const int start = int(engine.lines.size());
-        engine.Send(c.go);
+        const int start = engine.StartSearch(forced, c.go);
         if (*c.ender) {
             engine.Drain(300);
             EXPECT_EQ(engine.Count("bestmove d8c8"), int(&c - cases)) << engine.Transcript();
@@ -282,10 +296,7 @@ TEST(Uci, ForcedMoveIsPlayedAtOnceWithItsScore) {
         EXPECT_TRUE(mated || lost) << info;
     }
 
-    engine.Send("position startpos");
-    engine.Sync();
-    const int start = int(engine.lines.size());
-    engine.Send("go depth 1");
+    const int start = engine.StartSearch("position startpos", "go depth 1");
     ASSERT_NE(engine.BestMove(), "") << engine.Transcript();
     const std::string info = LastInfo(engine.lines, start);
     EXPECT_EQ(Field(info, "depth"), 1) << info;
@@ -306,10 +317,7 @@ TEST(Uci, MateComesBeforeTheFiftyMoveRule) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         engine.Send("ucinewgame");
-        engine.Send(std::string("position fen ") + c.fen);
-        engine.Sync();
-        const int start = int(engine.lines.size());
-        engine.Send("go depth 4");
+        const int start = engine.StartSearch(std::string("position fen ") + c.fen, "go depth 4");
         const std::string best = Word(engine.BestMove(), 1);
         EXPECT_TRUE(std::find(c.mates.begin(), c.mates.end(), best) != c.mates.end())
             << best << "\n" << engine.Transcript();
@@ -340,14 +348,9 @@ TEST(Uci, FinalReportIsTheHeldSearchsOwn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.position) + " " + c.go);
         UciEngine engine;
-        engine.Send(c.position);
-        engine.Sync();
-        const int start = int(engine.lines.size());
-        engine.Send(c.go);
+        const int start = engine.StartSearch(c.position, c.go);
         engine.Drain(WaitMs);
-        int deepest = 0;
-        for (const std::string& line : engine.LinesFrom(start))
-            if (line.rfind("info depth", 0) == 0) deepest = std::max(deepest, Field(line, "depth"));
+        const int deepest = DeepestDepth(engine.LinesFrom(start));
         engine.Send(c.ender);
         EXPECT_EQ(Word(engine.BestMove(ReplyMs), 1), c.bestmove) << engine.Transcript();
         const std::string final = LastInfo(engine.lines, start);
@@ -399,10 +402,7 @@ const GoCase GoCases[] = {
 TEST(Uci, EveryGoGetsExactlyOneBestMove) {
     for (const GoCase& test : GoCases) {
         UciEngine engine;
-        engine.Send(test.position);
-        engine.Sync();
-        const int start = int(engine.lines.size());
-        engine.Send(test.go);
+        const int start = engine.StartSearch(test.position, test.go);
         if (*test.ender) {
             // Whatever state the search is in: running, or held after it ended.
             engine.Drain(300);
@@ -464,10 +464,7 @@ TEST(Uci, DebugModeGivesAnAccountOfEachMovesTime) {
         UciEngine engine;
         engine.Send("setoption name OwnBook value false");
         engine.Send(c.debug);
-        engine.Send("position startpos moves e2e4");
-        engine.Sync();
-        const int start = int(engine.lines.size());
-        engine.Send(c.go);
+        const int start = engine.StartSearch("position startpos moves e2e4", c.go);
         if (*c.ponderhitAfter) {
             engine.Drain(200);
             engine.Send(c.ponderhitAfter);
@@ -519,10 +516,7 @@ TEST(Uci, LimitsHoldForOneGoOnly) {
     engine.Send("go depth 5");
     const std::string best = engine.BestMove();
     ASSERT_NE(best, "") << engine.Transcript();
-    int deepest = 0;
-    for (const std::string& line : engine.LinesFrom(start))
-        if (line.rfind("info depth ", 0) == 0) deepest = std::max(deepest, Field(line, "depth"));
-    EXPECT_EQ(deepest, 5) << engine.Transcript();
+    EXPECT_EQ(DeepestDepth(engine.LinesFrom(start)), 5) << engine.Transcript();
     // Nor does a mate limit: after "go mate 5" the mate in two shows as the
     // mate it is.
     engine.Send("position fen " + std::string(MateInTwoFen));
@@ -558,13 +552,15 @@ TEST(Uci, SearchMovesHoldForTheirGoOnly) {
     EXPECT_EQ(listed, 20) << engine.Transcript();
     // The king in check may take the queen or step aside: told to step
     // aside it does, and the next search takes the queen.
-    const std::string check = "position fen 4k3/8/8/8/8/8/3q4/4K2R w K - 0 1";
-    engine.Send(check);
-    engine.Send("go depth 3 searchmoves e1f1");
-    EXPECT_EQ(Word(engine.BestMove(), 1), "e1f1") << engine.Transcript();
-    engine.Send(check);
-    engine.Send("go depth 3");
-    EXPECT_EQ(Word(engine.BestMove(), 1), "e1d2") << engine.Transcript();
+    const std::pair<const char*, const char*> kingSearches[] = {
+        {"go depth 3 searchmoves e1f1", "e1f1"},
+        {"go depth 3", "e1d2"},
+    };
+    for (const auto& [go, move] : kingSearches) {
+        engine.Send("position fen 4k3/8/8/8/8/8/3q4/4K2R w K - 0 1");
+        engine.Send(go);
+        EXPECT_EQ(Word(engine.BestMove(), 1), move) << engine.Transcript();
+    }
 }
 
 // Lines the search does not act on wait until it is over and then run in
@@ -690,10 +686,7 @@ TEST(Uci, MultiPvSearchEndsWithEveryLine) {
         SCOPED_TRACE(c.position);
         UciEngine engine;
         engine.Send("setoption name MultiPV value " + std::to_string(c.multiPv));
-        engine.Send(c.position);
-        engine.Sync();
-        const int start = int(engine.lines.size());
-        engine.Send("go depth 5");
+        const int start = engine.StartSearch(c.position, "go depth 5");
         const std::string best = engine.BestMove();
         ASSERT_NE(best, "") << engine.Transcript();
         std::vector<std::string> info;
@@ -742,10 +735,7 @@ std::string DirWithRepositoryValues() {
 TEST(Uci, MultiPvOfMatesShowsTheDepthSearched) {
     UciEngine engine;
     engine.Send("setoption name MultiPV value 3");
-    engine.Send("position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1");
-    engine.Sync();
-    const int start = int(engine.lines.size());
-    engine.Send("go depth 30");
+    const int start = engine.StartSearch("position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1", "go depth 30");
     ASSERT_EQ(Word(engine.BestMove(), 1), "a1a8") << engine.Transcript();
     const std::vector<std::string> output = engine.LinesFrom(start);
     ASSERT_GE(int(output.size()), 4);
@@ -782,10 +772,8 @@ TEST(Uci, MultiPvLinesClaimOnlyTheDepthTheirMovesWereSearchedTo) {
         SCOPED_TRACE(std::string(c.fen) + ", go nodes " + std::to_string(c.nodes));
         engine.Send("setoption name MultiPV value " + std::to_string(c.multiPv));
         engine.Send("ucinewgame");
-        engine.Send(std::string("position fen ") + c.fen);
-        engine.Sync();
-        const int start = int(engine.lines.size());
-        engine.Send("go nodes " + std::to_string(c.nodes));
+        const int start =
+            engine.StartSearch(std::string("position fen ") + c.fen, "go nodes " + std::to_string(c.nodes));
         ASSERT_NE(engine.BestMove(), "") << engine.Transcript();
         const std::vector<std::string> output = engine.LinesFrom(start);
         ASSERT_GE(int(output.size()), c.multiPv + 1);
@@ -818,10 +806,7 @@ TEST(Uci, MateDistanceHoldsOverSearchesSharingTheTable) {
     for (int multiPv : {1, 3, 5, 1, 3}) {
         engine.Send("setoption name MultiPV value " + std::to_string(multiPv));
         engine.Send("ucinewgame");
-        engine.Send("position fen " + fen);
-        engine.Sync();
-        const int start = int(engine.lines.size());
-        engine.Send("go nodes 800000");
+        const int start = engine.StartSearch("position fen " + fen, "go nodes 800000");
         ASSERT_NE(engine.BestMove(), "") << engine.Transcript();
         for (const std::string& line : engine.LinesFrom(start)) {
             const int moves = MateMoves(line);
@@ -843,10 +828,8 @@ TEST(Uci, MateDistanceHoldsOverSearchesSharingTheTable) {
 TEST(Uci, MateFoundInAnInfiniteSearchIsShownAtOnce) {
     UciEngine engine;
     engine.Send("setoption name OwnBook value false");
-    engine.Send("position fen r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1");
-    engine.Sync();
-    const int start = int(engine.lines.size());
-    engine.Send("go infinite");
+    const int start = engine.StartSearch(
+        "position fen r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", "go infinite");
     std::string mate;
     for (std::string line; mate.empty() && engine.WaitFor("info depth", ReplyMs, &line);)
         if (line.find(" score mate 2 ") != std::string::npos) mate = line;
@@ -875,34 +858,37 @@ TEST(Uci, HashOptionsAndTheRest) {
             if (line.rfind("info depth", 0) == 0) value = Field(line, "hashfull");
         return value;
     };
-    engine.Send("setoption name Hash value 1");
-    engine.Send("setoption name Clear Hash");
-    EXPECT_GT(hashfull("go depth 9"), 0);
-    // No table at all: the search still runs and the table is shown empty.
-    engine.Send("setoption name Hash value 0");
-    engine.Send("setoption name PawnHash value 0");
-    EXPECT_EQ(hashfull("go depth 7"), 0);
-    // Sizes beyond the range are clamped, not taken as they come (those above
-    // it, which would take 1 GB, are checked in-process: uci_options_test).
-    engine.Send("setoption name Hash value -100000");
-    engine.Send("setoption name PawnHash value -4096");
-    EXPECT_EQ(hashfull("go depth 5"), 0);
-    engine.Send("setoption name Hash value 16");
-    engine.Send("setoption name PawnHash value 2");
-    EXPECT_GE(hashfull("go depth 6"), 0);
+    constexpr int Any = INT_MAX;
+    struct Case {
+        std::vector<const char*> settings;
+        const char* go;
+        int least, most;  // the hashfull shown
+    };
+    const Case cases[] = {
+        {{"setoption name Hash value 1", "setoption name Clear Hash"}, "go depth 9", 1, Any},
+        // No table at all: the search still runs and the table is shown empty.
+        {{"setoption name Hash value 0", "setoption name PawnHash value 0"}, "go depth 7", 0, 0},
+        // Sizes beyond the range are clamped, not taken as they come (those above
+        // it, which would take 1 GB, are checked in-process: uci_options_test).
+        {{"setoption name Hash value -100000", "setoption name PawnHash value -4096"}, "go depth 5", 0, 0},
+        {{"setoption name Hash value 16", "setoption name PawnHash value 2"}, "go depth 6", 0, Any},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.settings[0]) + ", " + c.go);
+        for (const char* line : c.settings) engine.Send(line);
+        const int shown = hashfull(c.go);
+        EXPECT_GE(shown, c.least);
+        EXPECT_LE(shown, c.most);
+    }
 
-    engine.Send("setoption name OwnBook value false");
-    engine.Send("setoption name OwnBook value maybe");
-    engine.Send("setoption name NalimovCache value 4");
-    engine.Send("setoption name NalimovCache value 100000");
-    engine.Send("setoption name NalimovPath value my tables;other");
-    engine.Send("setoption name OpeningsBook value");
-    engine.Send("setoption name OpeningsBook value my book.kvb");
+    for (const char* line : {"setoption name OwnBook value false", "setoption name OwnBook value maybe",
+                             "setoption name NalimovCache value 4", "setoption name NalimovCache value 100000",
+                             "setoption name NalimovPath value my tables;other", "setoption name OpeningsBook value",
+                             "setoption name OpeningsBook value my book.kvb"})
+        engine.Send(line);
     ASSERT_TRUE(engine.WaitFor("info string Error opening \"my book.kvb\"!", ReplyMs)) << engine.Transcript();
-    engine.Send("setoption name MultiPV value 1");
-    engine.Send("ucinewgame");
-    engine.Send("debug on");
-    engine.Send("debug off");
+    for (const char* line : {"setoption name MultiPV value 1", "ucinewgame", "debug on", "debug off"})
+        engine.Send(line);
     engine.Sync();
     engine.Send("go depth 3");
     EXPECT_NE(engine.BestMove(), "");
@@ -1073,24 +1059,26 @@ TEST(Uci, BookThatCannotBeOpenedGivesWayToTheDefault) {
     }
 }
 
-// The nodes and the time of the last line that shows them.
+// The nodes and the time of the last line that shows them (-1 when none
+// does).
 struct SearchFigures {
     int nodes = -1, timeMs = -1;
 };
 
-// One timed search from the start position with 20 s on each clock.
-SearchFigures TimedSearchFromStart(UciEngine& engine) {
-    engine.Send("ucinewgame");
-    engine.Send("position startpos");
-    engine.Sync();
-    const int start = int(engine.lines.size());
-    engine.Send("go wtime 20000 btime 20000");
-    EXPECT_TRUE(std::regex_match(engine.BestMove(), BestMoveLine)) << engine.Transcript();
+SearchFigures LastFigures(const std::vector<std::string>& lines) {
     SearchFigures figures;
-    for (const std::string& line : engine.LinesFrom(start))
+    for (const std::string& line : lines)
         if (line.rfind("info ", 0) == 0 && Field(line, "nodes") >= 0)
             figures = {Field(line, "nodes"), Field(line, "time")};
     return figures;
+}
+
+// One timed search from the start position with 20 s on each clock.
+SearchFigures TimedSearchFromStart(UciEngine& engine) {
+    engine.Send("ucinewgame");
+    const int start = engine.StartSearch("position startpos", "go wtime 20000 btime 20000");
+    EXPECT_TRUE(std::regex_match(engine.BestMove(), BestMoveLine)) << engine.Transcript();
+    return LastFigures(engine.LinesFrom(start));
 }
 
 // With an overhead of 5 s, a clock of 20 s leaves nothing above the reserve
@@ -1182,16 +1170,11 @@ TEST(Uci, NodeLimitEndsTheSearchAtItsCount) {
         for (int limit : {1, 100, 5000, 100000}) {
             SCOPED_TRACE(std::string(fen) + ", go nodes " + std::to_string(limit));
             engine.Send("ucinewgame");
-            engine.Send("position fen " + std::string(fen));
-            engine.Sync();
-            const int start = int(engine.lines.size());
-            engine.Send("go nodes " + std::to_string(limit));
+            const int start =
+                engine.StartSearch("position fen " + std::string(fen), "go nodes " + std::to_string(limit));
             const std::string best = engine.BestMove();
             ASSERT_TRUE(std::regex_match(best, BestMoveLine)) << engine.Transcript();
-            int nodes = -1;
-            for (const std::string& line : engine.LinesFrom(start))
-                if (line.rfind("info ", 0) == 0 && Field(line, "nodes") >= 0)
-                    nodes = Field(line, "nodes");
+            const int nodes = LastFigures(engine.LinesFrom(start)).nodes;
             // None of these searches ends by itself this early.
             EXPECT_GE(nodes, limit) << engine.Transcript();
             EXPECT_LE(nodes, limit + 10) << engine.Transcript();
@@ -1203,15 +1186,9 @@ TEST(Uci, NodeCountThatIsNoLimit) {
     UciEngine engine;
     for (const char* count : {"0", "-5", "many"}) {
         SCOPED_TRACE(count);
-        engine.Send("position startpos");
-        engine.Sync();
-        const int start = int(engine.lines.size());
-        engine.Send(std::string("go nodes ") + count + " depth 5");
+        const int start = engine.StartSearch("position startpos", std::string("go nodes ") + count + " depth 5");
         ASSERT_NE(engine.BestMove(), "") << engine.Transcript();
-        int deepest = 0;
-        for (const std::string& line : engine.LinesFrom(start))
-            if (line.rfind("info depth ", 0) == 0) deepest = std::max(deepest, Field(line, "depth"));
-        EXPECT_EQ(deepest, 5) << engine.Transcript();
+        EXPECT_EQ(DeepestDepth(engine.LinesFrom(start)), 5) << engine.Transcript();
     }
 }
 
@@ -1219,31 +1196,36 @@ TEST(Uci, NodeCountThatIsNoLimit) {
 // enough for a busy machine and only catch a search that does not stop.
 TEST(Uci, ShortSearchesEndInQueenEndings) {
     constexpr int GenerousMs = 3000;
+    struct Case {
+        const char* go;
+        const char* ender;   // sent after a while; "" when the search ends by itself
+        bool readyWhileRunning;  // "isready" is answered before the ender
+    };
+    const Case cases[] = {
+        // Under a centisecond is still a time limit.
+        {"go movetime 5", "", false},
+        {"go wtime 300 btime 300 movestogo 1", "", false},
+        {"go infinite", "stop", true},
+        {"go ponder wtime 300 btime 300 movestogo 1", "ponderhit", false},
+    };
     UciEngine engine;
     for (const char* fen : {TwoQueensFen, QueenEndingFen}) {
-        SCOPED_TRACE(fen);
-        // Each search starts from the ending itself: the engine plays its
-        // move on its own board, and a found mate would leave no move.
-        const std::string position = "position fen " + std::string(fen);
-        engine.Send(position);
-        // Under a centisecond is still a time limit.
-        engine.Send("go movetime 5");
-        EXPECT_TRUE(std::regex_match(engine.BestMove(GenerousMs), BestMoveLine)) << engine.Transcript();
-        engine.Send(position);
-        engine.Send("go wtime 300 btime 300 movestogo 1");
-        EXPECT_TRUE(std::regex_match(engine.BestMove(GenerousMs), BestMoveLine)) << engine.Transcript();
-        engine.Send(position);
-        engine.Send("go infinite");
-        engine.Drain(300);
-        engine.Send("isready");
-        EXPECT_TRUE(engine.WaitFor("readyok", GenerousMs)) << engine.Transcript();
-        engine.Send("stop");
-        EXPECT_TRUE(std::regex_match(engine.BestMove(GenerousMs), BestMoveLine)) << engine.Transcript();
-        engine.Send(position);
-        engine.Send("go ponder wtime 300 btime 300 movestogo 1");
-        engine.Drain(300);
-        engine.Send("ponderhit");
-        EXPECT_TRUE(std::regex_match(engine.BestMove(GenerousMs), BestMoveLine)) << engine.Transcript();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(fen) + ", " + c.go);
+            // Each search starts from the ending itself: the engine plays its
+            // move on its own board, and a found mate would leave no move.
+            engine.Send("position fen " + std::string(fen));
+            engine.Send(c.go);
+            if (*c.ender) {
+                engine.Drain(300);
+                if (c.readyWhileRunning) {
+                    engine.Send("isready");
+                    EXPECT_TRUE(engine.WaitFor("readyok", GenerousMs)) << engine.Transcript();
+                }
+                engine.Send(c.ender);
+            }
+            EXPECT_TRUE(std::regex_match(engine.BestMove(GenerousMs), BestMoveLine)) << engine.Transcript();
+        }
     }
 }
 
@@ -1280,16 +1262,21 @@ TEST(Uci, EnderSentWithGoIsNotLost) {
 TEST(Uci, GoWithoutANewPositionSearchesAfterTheEnginesOwnMove) {
     // White mates at once with Ra8; Black is then mated and has no move.
     const std::string backRank = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+    const struct {
+        bool newPosition;  // the position is sent before the go
+        const char* move;
+    } steps[] = {
+        {true, "a1a8"},
+        {false, "0000"},
+        // A new position is searched as it is sent.
+        {true, "a1a8"},
+    };
     UciEngine engine;
-    engine.Send(backRank);
-    engine.Send("go depth 3");
-    EXPECT_EQ(Word(engine.BestMove(), 1), "a1a8") << engine.Transcript();
-    engine.Send("go depth 3");
-    EXPECT_EQ(Word(engine.BestMove(), 1), "0000") << engine.Transcript();
-    // A new position is searched as it is sent.
-    engine.Send(backRank);
-    engine.Send("go depth 3");
-    EXPECT_EQ(Word(engine.BestMove(), 1), "a1a8") << engine.Transcript();
+    for (const auto& step : steps) {
+        if (step.newPosition) engine.Send(backRank);
+        engine.Send("go depth 3");
+        EXPECT_EQ(Word(engine.BestMove(), 1), step.move) << engine.Transcript();
+    }
 }
 
 TEST(Uci, PonderMoveIsLegalAfterTheBestMove) {

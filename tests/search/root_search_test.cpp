@@ -12,6 +12,7 @@
 #include "driver/search_input.h"
 #include "search/search_fixture.h"
 #include "search/time_control.h"
+#include "support/driver_state.h"
 #include "support/piped_stdin.h"
 
 namespace {
@@ -28,31 +29,11 @@ protected:
 
     void SetUp() override {
         SearchFixture::SetUp();
-        SetDriverState();
+        ResetGameDriverState();
     }
     void TearDown() override {
-        SetDriverState();
+        ResetGameDriverState();
         SearchFixture::TearDown();
-    }
-    static void SetDriverState() {
-        UciMode = 0;
-        PostFlag = 0;
-        MultiPv = 1;
-        MateLimit = 0;
-        DepthLimit = 998;
-        NodeLimit = 0;
-        SearchMovesCount = 0;
-        PonderingNow = 0;
-        PonderSearch = 0;
-        EngineTimeCs = -1;
-        TimeBudgetCs = TimeUnlimitedCs;
-        TimeHardLimitCs = TimeUnlimitedCs;
-        TimeCheckInterval = 50000;
-        LastSearchScore = 0;
-        LastSearchSide = WHITE;
-        SearchesOutOfBook = 0;
-        SearchStartTime = ClockCs();
-        board.SearchAbort = 0;
     }
     // Sets the position and searches it, depth-limited, without the book.
     static i32 Run(const char* fen, i32 depthLimit) {

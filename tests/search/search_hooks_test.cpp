@@ -12,6 +12,7 @@
 #include "search/search_control.h"
 #include "search/search_fixture.h"
 #include "search/time_control.h"
+#include "support/driver_state.h"
 #include "support/piped_stdin.h"
 
 namespace {
@@ -32,30 +33,16 @@ protected:
     void SetUp() override {
         SearchFixture::SetUp();
         ResetInputReader();
-        SetEngineState();
+        ResetSearchRunState();
     }
     void TearDown() override {
         InstallSearchHooks();
         ResetInputReader();
-        SetEngineState();
+        ResetSearchRunState();
         UciMode = 0;
         PostFlag = 0;
         MultiPv = 1;
         SearchFixture::TearDown();
-    }
-    static void SetEngineState() {
-        MateLimit = 0;
-        DepthLimit = 998;
-        NodeLimit = 0;
-        SearchMovesCount = 0;
-        PonderingNow = PonderSearch = SilentSearch = 0;
-        EngineTimeCs = -1;
-        TimeBudgetCs = TimeUnlimitedCs;
-        TimeHardLimitCs = TimeUnlimitedCs;
-        TimeCheckInterval = 50000;
-        SearchesOutOfBook = 0;
-        SearchStartTime = ClockCs();
-        board.SearchAbort = 0;
     }
 
     struct Outcome {
@@ -66,7 +53,7 @@ protected:
     // Searches the middlegame from cleared tables, 8 iterations deep.
     static Outcome SearchMiddlegame() {
         ClearSearchMemory();
-        SetEngineState();
+        ResetSearchRunState();
         EXPECT_EQ(ParseFen(Middlegame), 1);
         testing::internal::CaptureStdout();
         EXPECT_EQ(SearchRoot(9, 0), 0);
@@ -125,7 +112,7 @@ TEST_F(SearchHooksTest, WithoutAnInputHookWaitingInputIsLeftAndNoPonderWaitHangs
 
     // With the program's poll the waiting "stop" ends the search.
     InstallSearchHooks();
-    SetEngineState();
+    ResetSearchRunState();
     ASSERT_EQ(ParseFen(Middlegame), 1);
     TimeCheckInterval = 1;
     EXPECT_EQ(SearchRoot(5, 0), 0);

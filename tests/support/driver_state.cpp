@@ -3,24 +3,35 @@
 #include "board/board.h"
 #include "board/modes.h"
 #include "driver/score_history.h"
+#include "search/time_control.h"
 #include "search/root_moves.h"
 #include "search/search_control.h"
 #include "search/search_limits.h"
+
+void ResetSearchRunState() {
+    ResetSearchLimits();
+    SearchMovesCount = 0;
+    PonderingNow = 0;
+    PonderSearch = 0;
+    SilentSearch = 0;
+    TimeBudgetCs = TimeUnlimitedCs;
+    TimeHardLimitCs = TimeUnlimitedCs;
+    TimeCheckInterval = 50000;
+    SearchesOutOfBook = 0;
+    SearchStartTime = ClockCs();
+    board.SearchAbort = 0;
+}
 
 void ResetGameDriverState() {
     UciMode = 0;
     PostFlag = 0;
     ForceMode = 0;
     MultiPv = 1;
-    ResetSearchLimits();
-    SearchMovesCount = 0;
-    PonderingNow = 0;
-    PonderSearch = 0;
+    ResetSearchRunState();
     // The in-process tests look at one search: no pondering after it.
     PonderEnabled = 0;
     ResignValue = 800;
     ResignTimes = 3;
     LastSearchScore = 0;
     LastSearchSide = WHITE;
-    board.SearchAbort = 0;
 }

@@ -1,6 +1,14 @@
-// The game driver's settings as a test that plays moves in-process wants
-// them before and after it runs: console mode, no thinking output, no
-// limits, no pondering, the default resign rule and no search running.
+// The engine's state as a test that searches or plays moves in-process
+// wants it before and after it runs.
 #pragma once
 
+// One search's limits and clock at none, nothing pondering, silenced or
+// aborted: a search started now runs to the depth it is given. The
+// protocol and output settings (UciMode, PostFlag, MultiPv) are left as
+// they are, for a test that sets them per case.
+void ResetSearchRunState();
+
+// The game driver's settings: console mode, no thinking output, one line,
+// no pondering, the default resign rule, no score of an earlier search, and
+// the search run state above.
 void ResetGameDriverState();
