@@ -2,6 +2,8 @@
 
 #include "board/board.h"
 #include "board/modes.h"
+#include "driver/command_replies.h"
+#include "driver/default_time_control.h"
 #include "driver/score_history.h"
 #include "search/time_control.h"
 #include "search/root_moves.h"
@@ -24,6 +26,10 @@ void ResetSearchRunState() {
 
 void ResetGameDriverState() {
     UciMode = 0;
+    // The console, where no default time control applies, and none given.
+    ConsoleMode = 1;
+    ForgetTimeControl();
+    RequestDefaultControl(false);
     PostFlag = 0;
     ForceMode = 0;
     MultiPv = 1;
