@@ -37,5 +37,5 @@ i64 BookFileLength(FILE* file) {
 std::string OpenFailureText(const OpenedFile& opened) {
     if (opened.failure == OpenFailure::NotRegular) return " (not a regular file)";
     if (opened.failure == OpenFailure::Missing || opened.errorNumber == 0) return "";
-    return std::string(" (") + std::strerror(opened.errorNumber) + ")";
+    return std::string(" (") + SystemErrorText(opened.errorNumber) + ")";
 }

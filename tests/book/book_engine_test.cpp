@@ -182,7 +182,7 @@ TEST(BookEngine, RefusedBooksAreNamedWithTheirCause) {
         directory.Put("golden_v1.kvb", "Book.kvb").Put("golden_v1.kvb", "locked.kvb");
         ASSERT_EQ(chmod((directory.path + "/locked.kvb").c_str(), 0), 0);
         const EngineRun run = directory.Run("uci\nsetoption name OpeningsBook value locked.kvb\nquit\n");
-        EXPECT_NE(At(run, "info string Error opening \"locked.kvb\"! (Permission denied)\n"), std::string::npos)
+        EXPECT_NE(At(run, "info string Error opening \"locked.kvb\"! (no permission)\n"), std::string::npos)
             << run.output;
     }
 
