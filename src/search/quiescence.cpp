@@ -158,7 +158,7 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
             hashMove = TransMove(*entry);
             if (nodeKind != 0) {
                 const u32 bound = TransBound(*entry);
-                const i32 score = ScoreFromTrans(entry->score);
+                const i32 score = ScoreFromTrans(entry->score, ply);
                 if ((bound == LowerBound && score >= beta) ||
                     (bound == UpperBound && score <= alpha) || bound == ExactBound) {
                     PlyStack[ply].BestMove = hashMove;

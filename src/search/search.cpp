@@ -182,7 +182,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
             node.hashMove = TransMove(*entry);
             node.mateThreat = i32(TransHasMateThreat(*entry));
             const u32 bound = TransBound(*entry);
-            const i32 stored = ScoreFromTrans(entry->score);
+            const i32 stored = ScoreFromTrans(entry->score, ply);
             // A known score below beta makes passing pointless.
             if (bound != LowerBound && stored < beta) nullAllowed = 0;
             if (entry->depth >= depth &&
