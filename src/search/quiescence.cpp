@@ -47,6 +47,31 @@ constexpr i32 FiftyMoveScale(i32 fiftyMoveCounter) {
     return 2 * (128 - std::max(0, fiftyMoveCounter - 8));
 }
 
+// What became of one child move of a quiescence node.
+enum class ChildOutcome { Searched, Illegal, Aborted };
+
+// One child of a quiescence node: m is made (saveUndo as MakeMove takes
+// it), the position after it searched one ply further from the root with
+// the window turned round, and m taken back; *score is then the child's
+// score for the mover. En passant takes two men off one rank: only the
+// made move shows whether that opens a line onto the mover's king, and such
+// a move is taken back unsearched. After an abort *score means nothing and
+// the node must return at once.
+ChildOutcome SearchQuiescenceChild(Move m, u32 saveUndo, i32 alpha, i32 beta, i32 depth,
+                                   i32 nodeKind, i32* score) {
+    const Side mover = board.SideToMove;
+    MakeMove(m, saveUndo);
+    if (IsEnPassantMove(m) && IsSquareAttacked(board.SideToMove, board.KingSquare[mover])) {
+        UnmakeMove();
+        return ChildOutcome::Illegal;
+    }
+    SearchPly += 1;
+    *score = -QuiescenceSearch(-beta, -alpha, depth, -nodeKind);
+    SearchPly -= 1;
+    UnmakeMove();
+    return board.SearchAbort ? ChildOutcome::Aborted : ChildOutcome::Searched;
+}
+
 }  // namespace
 
 i32 NodeStaticScore() {
@@ -212,6 +237,9 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
 
     // The table move first, half a ply cheaper than the others. Out of
     // check a quiet one is played only as a check where checks are wanted.
+    // (IsHashMoveUsable has already refused an en passant that exposes the
+    // king.)
+    const i32 base = MoveStackTop;
     u32 saveUndo = 1;
     if (hashMove != NoMove && !IsHashMoveUsable(hashMove)) hashMove = NoMove;
     if (hashMove != NoMove) {
@@ -220,14 +248,12 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
         const u32 givesCheck = play ? u32(GivesCheck(hashMove)) : 0;
         if (play && (givesCheck || !quietOutOfCheck)) {
             PlyStack[ply + 1].InCheck = givesCheck;
-            MakeMove(hashMove, 1);
-            PrefetchNodeTables();
+            PrefetchChildTables(hashMove);
+            i32 v = 0;
+            const ChildOutcome outcome = SearchQuiescenceChild(
+                hashMove, saveUndo, alpha, beta, depth - OnePly / 2, nodeKind, &v);
             saveUndo = 0;
-            SearchPly = ply + 1;
-            const i32 v = -QuiescenceSearch(-beta, -alpha, depth - OnePly / 2, -nodeKind);
-            SearchPly = ply;
-            UnmakeMove();
-            if (board.SearchAbort) return 0;
+            if (outcome == ChildOutcome::Aborted) return 0;
             if (v >= beta) {
                 StoreHash(0, hashMove, v, LowerBound, 0, entryFlags);
                 PlyStack[ply].BestMove = hashMove;
@@ -242,7 +268,6 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
     }
 
     // Captures and safe queen promotions, or every evasion.
-    const i32 base = MoveStackTop;
     if (!inCheck) {
         if (!(entryFlags & NoQuiescenceCaptures)) {
             GenerateQuiescenceCaptures(board.Bitboards[0][other]);
@@ -311,25 +336,18 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
             if (IsHopelessCapture(m, alpha, eval, oppOptimism)) continue;
         }
 
-        MakeMove(m, saveUndo);
+        i32 v = 0;
+        const ChildOutcome outcome =
+            SearchQuiescenceChild(m, saveUndo, alpha, beta, depth - OnePly, nodeKind, &v);
         saveUndo = 0;
-        // En passant takes two men off one rank: only the made move shows
-        // whether that opens a line onto the king.
-        if (IsEnPassantMove(m) && IsSquareAttacked(other, board.KingSquare[side])) {
-            UnmakeMove();
-            continue;
-        }
-        SearchPly = ply + 1;
-        const i32 v = -QuiescenceSearch(-beta, -alpha, depth - OnePly, -nodeKind);
-        SearchPly = ply;
-        if (MoveStack[i].score < SafeCaptureBase && MoveCaptured(m) != EMPTY && !inCheck &&
-            !givesCheck)
-            UpdateCaptureStatistics(m, side, v > alpha);
-        UnmakeMove();
-        if (board.SearchAbort) {
+        if (outcome == ChildOutcome::Illegal) continue;
+        if (outcome == ChildOutcome::Aborted) {
             MoveStackTop = base;
             return 0;
         }
+        if (MoveStack[i].score < SafeCaptureBase && MoveCaptured(m) != EMPTY && !inCheck &&
+            !givesCheck)
+            UpdateCaptureStatistics(m, side, v > alpha);
 
         if (RecordChildScore(m, v)) {
             MoveStackTop = base;
@@ -347,15 +365,13 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
             if (MovePiece(m) == KING ? IsSquareAttacked(other, MoveTo(m)) != 0
                                      : MoveExposesOwnKing(m) != 0)
                 continue;
-            MakeMove(m, saveUndo);
-            PrefetchNodeTables();
-            saveUndo = 0;
             PlyStack[ply + 1].InCheck = 1;
-            SearchPly = ply + 1;
-            const i32 v = -QuiescenceSearch(-beta, -alpha, depth - OnePly, -nodeKind);
-            SearchPly = ply;
-            UnmakeMove();
-            if (board.SearchAbort) {
+            PrefetchChildTables(m);
+            i32 v = 0;
+            const ChildOutcome outcome =
+                SearchQuiescenceChild(m, saveUndo, alpha, beta, depth - OnePly, nodeKind, &v);
+            saveUndo = 0;
+            if (outcome == ChildOutcome::Aborted) {
                 MoveStackTop = base;
                 return 0;
             }

@@ -91,10 +91,10 @@ bool NullMoveMeetsThreat(i32 margin) {
 
 }  // namespace
 
-i32 SearchChild(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
+i32 SearchChild(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
     SearchPly += 1;
     const i32 v = depth < OnePly ? QuiescenceSearch(alpha, beta, 0, nodeKind)
-                                 : Search(alpha, beta, depth, 1, nodeKind);
+                                 : Search(alpha, beta, depth, nullAllowed, nodeKind);
     SearchPly -= 1;
     return v;
 }
@@ -254,19 +254,17 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
             GamePly += 1;
             PlyStack[ply].ExtFlags = 0;
             PlyStack[ply + 1].InCheck = 0;
-            SearchPly = ply + 1;
             // Verified step by step: each shallower search that holds is
-            // followed by one a ply deeper, up to the full null depth.
+            // followed by one a ply deeper, up to the full null depth. No
+            // second null move in a row.
             i32 v = 0;
             i32 d = nullDepth % OnePly;
             do {
-                v = d < OnePly ? -QuiescenceSearch(-beta, 1 - beta, 0, -1)
-                               : -Search(-beta, 1 - beta, d, 0, -1);
+                v = -SearchChild(-beta, 1 - beta, d, 0, -1);
                 if (board.SearchAbort || v < beta) break;
                 d += OnePly;
             } while (d <= nullDepth);
             GamePly -= 1;
-            SearchPly = ply;
             PlyStack[ply].Reply = PlyStack[ply + 1].BestMove;
             board.SideToMove = side;
             if (board.SearchAbort) return 0;

@@ -97,11 +97,12 @@ void StoreHash(i32 depth, u32 move, i32 score, u32 bound, u32 mateThreat, u16 fl
 // ProbedBoundScore). The age is not refreshed.
 i32 ProbeHashBound(i32 depth, i32 limit, i32 ply);
 
-// Root probe (mates read at SearchPly): on a hit refreshes the age, writes the stored move and the
+// Root probe: on a hit refreshes the age, writes the stored move and the
 // entry's flags (ProbedHashFlags) and returns 1; usable = 1 with alpha = the
-// score when the score decides the window (exact, an upper bound <= alpha or
-// a lower bound >= beta) and moveOnly is 0, else usable = 0 and alpha stays.
-// 0 on a miss or with the table off (ProbedHashFlags = 0).
+// score (mates read at SearchPly) when the score decides the window (exact,
+// an upper bound <= alpha or a lower bound >= beta) and moveOnly is 0, else
+// usable = 0 and alpha stays. 0 on a miss or with the table off
+// (ProbedHashFlags = 0).
 i32 ProbeHash(i32* alpha, i32* beta, u32* move, i32* usable, i32 moveOnly);
 
 // The stored move of the position: 1 when there is an entry with a move;
