@@ -87,7 +87,6 @@ i32 SearchRootMultiPv(i32 depthLimit) {
     const i32 n = MoveStackTop;
     RootMoveCount = n;
 
-    SearchPly = 1;
     // A single legal move (unless it was asked for alone) is played at once:
     // a short search finds its score.
     const bool forced = IsForcedMove(n);

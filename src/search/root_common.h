@@ -61,10 +61,12 @@ bool IsForcedMove(i32 rootMoves);
 // result is held as a finished search is, until the ponder phase ends.
 void HoldForcedMoveWhilePondering();
 
-// Search() of the current position with the window clamped: to the one
-// score of a mate in MateLimit moves when a mate search runs, else to
-// +-32701. An empty clamped window returns its alpha without searching.
-// depth in 1/60 ply; a null window searches as a null-window node.
+// Search() of the position after a root move, one ply from the root
+// (SearchPly is 0 at the root and raised around the call), with the window
+// clamped: to the one score of a mate in MateLimit moves when a mate search
+// runs, else to +-32701. An empty clamped window returns its alpha without
+// searching. depth in 1/60 ply; a null window searches as a null-window
+// node.
 i32 SearchWithMateBounds(i32 alpha, i32 beta, i32 depth);
 
 // Searches one root move (already made on the board) at child depth

@@ -198,9 +198,7 @@ void DeepenIteratively(i32 n, i32 iterationLimit, i64 stopAtMs) {
         }
         // The finished iteration's root goes into the table as exact, as deep
         // as the child of a checking root move.
-        SearchPly -= 1;
         StoreHash(RootChildDepth(d, 1), MoveStack[0].move, RootScore[0], ExactBound, 0, 0);
-        SearchPly += 1;
 
         // A mate found within the plies searched cannot get any shorter.
         if (MateLimit == 0 && IsMateWithinIteration(RootScore[0], d)) {
@@ -267,7 +265,6 @@ i32 SearchRoot(i32 depthLimit, u32 allowBook) {
 
     const i32 n = MoveStackTop;
     RootMoveCount = n;
-    SearchPly = 1;
     const i32 iterationLimit = IterationLimit(depthLimit);
     // A single legal move (unless it was asked for alone) is played at once:
     // a short search finds its score.

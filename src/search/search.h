@@ -8,13 +8,13 @@
 //
 // Before the first call the root driver sets: EngineSide, DrawScore and
 // the lazy window (SetLazyEvalWindow); IterationDepth and SelDepth;
-// SearchPly (1 for the children of the root) with the child's
-// PlyStack[].InCheck and the root's PlyStack[0].ExtFlags; NodeCount,
-// TimeCheckInterval (never 0) and TimeCheckCountdown; SearchDepthLimit,
-// SearchStartTime, the time budget and LaterRootMove for timed searches;
-// board.SearchAbort cleared; TransAge advanced; the root move list at the
-// bottom of MoveStack with MoveStackTop above it and the best root move in
-// MoveStack[0]; RootScore[0].
+// SearchPly (1 for the children of the root: SearchWithMateBounds steps it
+// up from the root's 0) with the child's PlyStack[].InCheck and the root's
+// PlyStack[0].ExtFlags; NodeCount, TimeCheckInterval (never 0) and
+// TimeCheckCountdown; SearchDepthLimit, SearchStartTime, the time budget and
+// LaterRootMove for timed searches; board.SearchAbort cleared; TransAge
+// advanced; the root move list at the bottom of MoveStack with MoveStackTop
+// above it and the best root move in MoveStack[0]; RootScore[0].
 #pragma once
 
 #include "board/types.h"

@@ -217,7 +217,7 @@ TEST_F(RootSearch, MateWindowClampsAndEmptyWindowsSearchNothing) {
     ASSERT_EQ(ParseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), 1);
     EngineSide = WHITE;
     SetLazyEvalWindow(1);
-    SearchPly = 1;
+    SearchPly = 0;
     NodeCount = 0;
     EXPECT_EQ(SearchWithMateBounds(40000, 50000, 120), 32701);
     EXPECT_EQ(SearchWithMateBounds(-50000, -40000, 120), -32701);
@@ -230,7 +230,7 @@ TEST_F(RootSearch, MateWindowClampsAndEmptyWindowsSearchNothing) {
     // A real window searches.
     EXPECT_GT(SearchWithMateBounds(-100, 100, 120), -100);
     EXPECT_GT(NodeCount, 0u);
-    SearchPly = 0;
+    EXPECT_EQ(SearchPly, 0);
 }
 
 TEST_F(RootSearch, RootReorderingMovesEveryParallelValue) {
