@@ -86,6 +86,13 @@ void SwapRootEntries(i32 a, i32 b) {
     std::swap(RootDepth[a], RootDepth[b]);
 }
 
+void SortRootMovesByNodes(i32 first) {
+    const i32 n = MoveStackTop;
+    for (i32 i = first; i < n; i++)
+        for (i32 j = i + 1; j < n; j++)
+            if (RootNodes[j] > RootNodes[i]) SwapRootEntries(i, j);
+}
+
 void PonderWait() {
     if ((PonderingNow || PonderSearch) && !board.SearchAbort) MarkSearchEnd();
     while ((PonderingNow || PonderSearch) && !board.SearchAbort)

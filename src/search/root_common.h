@@ -84,6 +84,13 @@ inline bool IsMateWithinIteration(i32 score, i32 d) {
 // Exchanges two root entries with everything that runs parallel to them.
 void SwapRootEntries(i32 a, i32 b);
 
+// Orders the root entries from first to MoveStackTop - 1 by the nodes spent
+// on them, most first (an exchange sort: each position takes every later
+// entry with strictly more nodes); the entries before first keep their
+// places: the best move of the single-line search (first = 1), the
+// reported lines of the MultiPV search (first = MultiPv).
+void SortRootMovesByNodes(i32 first);
+
 // While a ponder search (xboard pondering or UCI "go ponder") has finished
 // before the ponder phase ended, waits for the input that ends it: a ponder
 // hit, "stop" or the opponent's move. Nothing happens otherwise, nor when

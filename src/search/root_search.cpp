@@ -188,7 +188,7 @@ void DeepenIteratively(i32 n, i32 iterationLimit, i64 stopAtMs) {
             }
             UnmakeMove();
             if (!completed) break;
-            if (i == 0) SortRootMovesByNodes();
+            if (i == 0) SortRootMovesByNodes(1);
             RootBestIndex = i + 1;
         }
 
@@ -220,14 +220,6 @@ void DeepenIteratively(i32 n, i32 iterationLimit, i64 stopAtMs) {
 void PromoteRootMoveToFront() {
     for (i32 i = RootBestIndex; i > 0; i--) SwapRootEntries(i, i - 1);
     ReportBest(LowerBound);
-}
-
-void SortRootMovesByNodes() {
-    const i32 n = MoveStackTop;
-    if (n < 3) return;
-    for (i32 i = 1; i < n; i++)
-        for (i32 j = i + 1; j < n; j++)
-            if (RootNodes[j] > RootNodes[i]) SwapRootEntries(i, j);
 }
 
 i32 SearchRoot(i32 depthLimit, u32 allowBook) {

@@ -243,7 +243,7 @@ TEST_F(RootSearch, RootReorderingMovesEveryParallelValue) {
         RootNodes[i] = nodes[i];
         RootFlags[i] = i % 2;
     }
-    SortRootMovesByNodes();
+    SortRootMovesByNodes(1);
     // Entry 0 stays; 1..5 by nodes, most first. The exchanges decide the
     // order of equal counts: the 30 at index 3 was taken into position 2
     // before the one that had been moved from index 2 to position 1.
@@ -272,7 +272,7 @@ TEST_F(RootSearch, RootReorderingMovesEveryParallelValue) {
     // Fewer than three entries are left alone.
     MoveStackTop = 2;
     RootNodes[1] = 1000000;
-    SortRootMovesByNodes();
+    SortRootMovesByNodes(1);
     EXPECT_EQ(MoveStack[0].move, Move(102));
     MoveStackTop = 0;
 }
