@@ -3,6 +3,8 @@
 // iterations, search root moves and wait out a finished ponder search alike.
 #pragma once
 
+#include <cstdlib>
+
 #include "board/types.h"
 
 // The best move of the last UCI search, kept for "ponderhit"; the root
@@ -75,10 +77,13 @@ inline i32 SearchRootChild(i32 alpha, i32 beta, i32 depth) {
     return -SearchWithMateBounds(-beta, -alpha, depth);
 }
 
-// True when a root score is a mate found within the plies of iteration d:
-// no deeper iteration can find a shorter one.
+// True when a root score is a mate found within the plies of iteration d,
+// fewer than d - 1 plies from the root (a mate in p plies scores
+// MateScore - p, for either side): no deeper iteration can find a shorter
+// one.
 inline bool IsMateWithinIteration(i32 score, i32 d) {
-    return score > FullWindowLimit - d || score < d - FullWindowLimit;
+    const i32 matePlies = MateScore - std::abs(score);
+    return matePlies < d - 1;
 }
 
 // Exchanges two root entries with everything that runs parallel to them.
