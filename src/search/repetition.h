@@ -1,7 +1,7 @@
 // Draws by rule: the fifty-move rule and repetitions, read from the game
-// record. The search's test takes one earlier occurrence of the position as
-// a draw; the game-level test wants the third occurrence with the same
-// castling rights throughout.
+// record, and the draw by insufficient material. The search's test takes
+// one earlier occurrence of the position as a draw; the game-level test
+// wants the third occurrence with the same castling rights throughout.
 #pragma once
 
 #include "board/board.h"
@@ -52,6 +52,11 @@ inline i32 IsDrawByRuleInSearch() {
 // 1 when the current position is the third occurrence of itself, with the
 // same castling rights all through the walked tail.
 i32 IsRepetition();
+
+// The game is drawn for lack of mating material: one side has a bare king
+// and the other no pawn and at most a knight or a bishop. (Material counts
+// pawns and pieces without the king.) Both sides bare is one such draw.
+bool IsInsufficientMaterial();
 
 // What a draw by rule is worth to the side to move.
 inline i32 DrawValue() { return DrawValueFor(board.SideToMove); }

@@ -163,6 +163,26 @@ TEST_F(Repetition, FiftyMoveDrawIsNotARepetition) {
     EXPECT_EQ(IsDrawByRuleInSearch(), 1);
 }
 
+TEST_F(Repetition, InsufficientMaterialIsABareKingAgainstAtMostOneMinor) {
+    struct Case {
+        const char* fen;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"8/8/8/4k3/8/8/8/4K3 w - -", true},      // bare kings
+        {"8/8/8/4k3/8/8/8/2B1K3 w - -", true},    // bishop
+        {"8/8/8/4k3/8/2n5/8/4K3 b - -", true},    // knight, for black
+        {"8/8/8/4k3/8/8/4P3/4K3 w - -", false},   // a pawn can queen
+        {"8/8/8/4k3/8/8/8/R3K3 w - -", false},    // rook
+        {"8/8/8/4k3/8/8/8/1NB1K3 w - -", false},  // bishop and knight
+        {"8/8/8/4k3/4p3/8/8/2B1K3 w - -", false},  // neither king is bare
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ParseFen(c.fen), 1) << c.fen;
+        EXPECT_EQ(IsInsufficientMaterial(), c.drawn) << c.fen;
+    }
+}
+
 TEST_F(Repetition, DrawValueIsSeenFromTheEngine) {
     struct Case {
         Side engine;
