@@ -210,9 +210,8 @@ void PlayBestMove() {
 // ponder on, and no result the opponent has not played may be announced.
 bool GameEndsHere() {
     if (IsInsufficientMaterial() || IsRepetition()) return true;
-    // Drawn or mated under the fifty-move rule, the game is over either way:
-    // which of the two needs no asking.
-    if (GamePly > 0 && GameHistory[GamePly - 1].FiftyMoveCounter >= FiftyMoveLimit) return true;
+    // Drawn or mated under the fifty-move rule, the game is over either way.
+    if (FiftyMoveRuleInGame() != FiftyMoveRule::Open) return true;
     const i32 savedTop = MoveStackTop;
     GenerateLegalMoves(0);
     const bool noMove = MoveStackTop == 0;

@@ -145,7 +145,7 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
     if (alpha >= MateInOneScore - ply) return alpha;
 
     // Draws by rule; a mate given with the hundredth half-move stands.
-    const FiftyMoveRule fifty = FiftyMoveRuleFor(board.FiftyMoveCounter);
+    const FiftyMoveRule fifty = FiftyMoveRuleInSearch();
     if (fifty == FiftyMoveRule::Mated) return ply - MateScore;
     if (IsDrawByRuleInSearch(fifty)) return DrawValue();
 

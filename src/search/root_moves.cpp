@@ -126,8 +126,7 @@ i32 PrepareRootMoves() {
         announced |= AnnounceDraw("1/2-1/2 {Draw by insufficient material}");
     if (IsRepetition()) announced |= AnnounceDraw("1/2-1/2 {Draw by repetition}");
     // A mate given after the fifty moves ran out stands: its line comes below.
-    if (GamePly > 0 &&
-        FiftyMoveRuleFor(GameHistory[GamePly - 1].FiftyMoveCounter) == FiftyMoveRule::Draw)
+    if (FiftyMoveRuleInGame() == FiftyMoveRule::Draw)
         announced |= AnnounceDraw("1/2-1/2 {Draw by the 50-moves rule}");
 
     MoveStackTop = 0;

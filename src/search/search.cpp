@@ -132,7 +132,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
 
     // A mate given with the hundredth half-move stands: the fifty-move rule
     // below draws only a side that still has a move.
-    const FiftyMoveRule fifty = FiftyMoveRuleFor(board.FiftyMoveCounter);
+    const FiftyMoveRule fifty = FiftyMoveRuleInSearch();
     if (fifty == FiftyMoveRule::Mated) return ply - MateScore;
 
     // Draws by rule, and with few pieces the material shortcuts.
