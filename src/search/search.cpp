@@ -210,13 +210,14 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
     }
 
     // Positions learnt from earlier games.
-    if (depth > 360 && UseLearningData && side == EngineSide && GamePly < 120 &&
-        board.NonPawnUnits[WHITE] >= 15 && board.NonPawnUnits[BLACK] >= 15 &&
-        board.FiftyMoveCounter < 70) {
+    if (depth > LearnProbeMinDepth && UseLearningData && side == EngineSide &&
+        GamePly < LearnProbeMaxGamePly && board.NonPawnUnits[WHITE] >= LearnProbeMinUnits &&
+        board.NonPawnUnits[BLACK] >= LearnProbeMinUnits &&
+        board.FiftyMoveCounter < LearnMaxFiftyMoveCounter) {
+        const LearnKeys keys = LearnKeysOf(board.HashKey);
         i32 storedDepth = 0, storedScore = 0;
         u32 storedMove = 0, found = 0;
-        FindLearnRecord(u32(board.HashKey), u32(board.HashKey >> 16), &storedDepth, &storedScore,
-                        &storedMove, &found);
+        FindLearnRecord(keys.key1, keys.key2, &storedDepth, &storedScore, &storedMove, &found);
         // A mate score counted its distance from another root: only its
         // sign is worth keeping, as a score far enough below the mate
         // threshold that no null window along the deepest line (one point
