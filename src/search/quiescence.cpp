@@ -237,8 +237,8 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
 
     // The table move first, half a ply cheaper than the others. Out of
     // check a quiet one is played only as a check where checks are wanted.
-    // (IsHashMoveUsable has already refused an en passant that exposes the
-    // king.)
+    // (An en passant that exposes the king never gets this far: the usable
+    // test refuses it.) The node's own moves are listed from base on.
     const i32 base = MoveStackTop;
     u32 saveUndo = 1;
     if (hashMove != NoMove && !IsHashMoveUsable(hashMove)) hashMove = NoMove;
