@@ -50,17 +50,24 @@ constexpr i32 FiftyMoveScale(i32 fiftyMoveCounter) {
 // What became of one child move of a quiescence node.
 enum class ChildOutcome { Searched, Illegal, Aborted };
 
+// Whether the child's table records are requested once its move is made:
+// the captures have theirs requested all at once before.
+enum class ChildPrefetch { AfterMake, Done };
+
 // One child of a quiescence node: m is made (saveUndo as MakeMove takes
 // it), the position after it searched one ply further from the root with
 // the window turned round, and m taken back; *score is then the child's
 // score for the mover. En passant takes two men off one rank: only the
 // made move shows whether that opens a line onto the mover's king, and such
 // a move is taken back unsearched. After an abort *score means nothing and
-// the node must return at once.
-ChildOutcome SearchQuiescenceChild(Move m, u32 saveUndo, i32 alpha, i32 beta, i32 depth,
-                                   i32 nodeKind, i32* score) {
+// the node must return at once. Forced inline: a call of its own for every
+// quiescence child costs about half a percent of the search's work.
+[[gnu::always_inline]] inline ChildOutcome SearchQuiescenceChild(
+    Move m, u32 saveUndo, i32 alpha, i32 beta, i32 depth, i32 nodeKind, ChildPrefetch prefetch,
+    i32* score) {
     const Side mover = board.SideToMove;
     MakeMove(m, saveUndo);
+    if (prefetch == ChildPrefetch::AfterMake) PrefetchNodeTables();
     if (IsEnPassantMove(m) && IsSquareAttacked(board.SideToMove, board.KingSquare[mover])) {
         UnmakeMove();
         return ChildOutcome::Illegal;
@@ -248,10 +255,10 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
         const u32 givesCheck = play ? u32(GivesCheck(hashMove)) : 0;
         if (play && (givesCheck || !quietOutOfCheck)) {
             PlyStack[ply + 1].InCheck = givesCheck;
-            PrefetchChildTables(hashMove);
             i32 v = 0;
-            const ChildOutcome outcome = SearchQuiescenceChild(
-                hashMove, saveUndo, alpha, beta, depth - OnePly / 2, nodeKind, &v);
+            const ChildOutcome outcome =
+                SearchQuiescenceChild(hashMove, saveUndo, alpha, beta, depth - OnePly / 2,
+                                      nodeKind, ChildPrefetch::AfterMake, &v);
             saveUndo = 0;
             if (outcome == ChildOutcome::Aborted) return 0;
             if (v >= beta) {
@@ -337,8 +344,8 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
         }
 
         i32 v = 0;
-        const ChildOutcome outcome =
-            SearchQuiescenceChild(m, saveUndo, alpha, beta, depth - OnePly, nodeKind, &v);
+        const ChildOutcome outcome = SearchQuiescenceChild(m, saveUndo, alpha, beta, depth - OnePly,
+                                                           nodeKind, ChildPrefetch::Done, &v);
         saveUndo = 0;
         if (outcome == ChildOutcome::Illegal) continue;
         if (outcome == ChildOutcome::Aborted) {
@@ -366,10 +373,10 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
                                      : MoveExposesOwnKing(m) != 0)
                 continue;
             PlyStack[ply + 1].InCheck = 1;
-            PrefetchChildTables(m);
             i32 v = 0;
             const ChildOutcome outcome =
-                SearchQuiescenceChild(m, saveUndo, alpha, beta, depth - OnePly, nodeKind, &v);
+                SearchQuiescenceChild(m, saveUndo, alpha, beta, depth - OnePly, nodeKind,
+                                      ChildPrefetch::AfterMake, &v);
             saveUndo = 0;
             if (outcome == ChildOutcome::Aborted) {
                 MoveStackTop = base;
