@@ -23,6 +23,35 @@ constexpr u32 LearnRecordBytes = 24;
 constexpr u32 LearnNextField = 20;  // the record's link to the next of its chain
 constexpr i32 LearnQueueSize = 3;
 
+// The two keys under which the file keeps a position: the low 32 bits of
+// its piece key (HashKey) and bits 16..47.
+struct LearnKeys {
+    u32 key1, key2;
+};
+constexpr LearnKeys LearnKeysOf(u64 hashKey) { return {u32(hashKey), u32(hashKey >> 16)}; }
+
+// Which positions are learnt (position learning, the engine to move) and
+// which the search looks up (at the engine's own nodes): middlegames with
+// most pieces still on the board, early in the game and far from the
+// fifty-move rule. A position qualifies with at least the units (knight 3
+// .. queen 9) on each side, below the game ply and below the fifty-move
+// count.
+constexpr i32 LearnStoreMinUnits = 14;
+constexpr i32 LearnStoreMaxGamePly = 100;
+constexpr i32 LearnMaxFiftyMoveCounter = 70;
+// The lookup's limits are not the store's, and no reason for that is
+// known; what it does: the lookup reaches 20 plies further into a game (a
+// position learnt by ply 100 is still found when another game comes to it
+// later), and it asks one unit more of each side (15 against 14), so a
+// position learnt with exactly 14 units on a side is kept in the file but
+// never looked up. Both stay as they are: they decide which learnt
+// positions the engine plays from, in the files already written too.
+constexpr i32 LearnProbeMinUnits = 15;
+constexpr i32 LearnProbeMaxGamePly = 120;
+// Each lookup reads the file, so only nodes with more than this depth left
+// (six plies: few nodes, near the root) ask.
+constexpr i32 LearnProbeMinDepth = 360;
+
 // Opens "Learn.kv1", creating it when it does not exist: the new table is
 // written under a temporary name and linked into place only while the name
 // is free, so a creation that fails (a full disk) leaves no file behind,

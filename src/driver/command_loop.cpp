@@ -14,6 +14,7 @@
 #include "board/move_text.h"
 #include "board/position_check.h"
 #include "book/book.h"
+#include "book/learning.h"
 #include "driver/default_time_control.h"
 #include "driver/edit_mode.h"
 #include "driver/exit.h"
@@ -324,8 +325,8 @@ void CommandCastlingFlags(const char*) {
 // The position's key halves as the learning file stores them, then the
 // book's moves.
 void CommandBookMoves(const char*) {
-    std::printf("Current nhash1 = %d, nhash2 = %d\n", i32(u32(board.HashKey)),
-                i32(u32(board.HashKey >> 16)));
+    const LearnKeys keys = LearnKeysOf(board.HashKey);
+    std::printf("Current nhash1 = %d, nhash2 = %d\n", i32(keys.key1), i32(keys.key2));
     if (BookLoaded)
         PrintBookMoves("");
     else

@@ -45,9 +45,6 @@ constexpr i32 MediumBudgetCs = 300;
 // Analysis deepens to this depth limit, without a clock.
 constexpr i32 AnalysisDepth = 100;
 
-// Material of a lone minor piece: a king with at most this cannot mate.
-constexpr i32 LoneMinorMaterial = 300;
-
 // Kings of a side on the board, counted square by square: the king
 // bitboard holds one square only.
 i32 KingCount(Side side) {
@@ -212,15 +209,9 @@ void PlayBestMove() {
 // The position after the expected reply is a finished game: nothing to
 // ponder on, and no result the opponent has not played may be announced.
 bool GameEndsHere() {
-    auto cannotMate = [](Side side) {
-        const Side other = ChangeSide(side);
-        return board.Material[other] == 0 && board.Material[side] <= LoneMinorMaterial &&
-               board.Bitboards[PAWN][side] == 0;
-    };
-    if (cannotMate(WHITE) || cannotMate(BLACK) || IsRepetition()) return true;
-    // Drawn or mated under the fifty-move rule, the game is over either way:
-    // which of the two needs no asking.
-    if (GamePly > 0 && GameHistory[GamePly - 1].FiftyMoveCounter >= FiftyMoveLimit) return true;
+    if (IsInsufficientMaterial() || IsRepetition()) return true;
+    // Drawn or mated under the fifty-move rule, the game is over either way.
+    if (FiftyMoveRuleInGame() != FiftyMoveRule::Open) return true;
     const i32 savedTop = MoveStackTop;
     GenerateLegalMoves(0);
     const bool noMove = MoveStackTop == 0;

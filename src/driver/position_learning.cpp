@@ -17,10 +17,6 @@ constexpr i32 RecoveredScore = -10;
 constexpr i32 LostBeforeScore = -180;
 constexpr i32 WonAfterScore = 520;
 constexpr i32 MinLearnIteration = 7;
-// Positions stored: middlegames with most pieces still on the board.
-constexpr i32 MinLearnUnits = 14;
-constexpr i32 MaxLearnFifty = 70;
-constexpr i32 MaxLearnGamePly = 100;
 
 // The engine's last two moves were searched, the score fell by more than
 // SuspectFall from a playable one, the search was deep enough, and the game
@@ -40,17 +36,18 @@ bool IsLearnCandidate() {
 // Queues the current position (the engine to move, about to play move)
 // unless the file already knows it at least as deep.
 void ConsiderLearnPosition(u32 move) {
-    if (board.NonPawnUnits[WHITE] < MinLearnUnits || board.NonPawnUnits[BLACK] < MinLearnUnits ||
-        board.FiftyMoveCounter >= MaxLearnFifty || GamePly >= MaxLearnGamePly ||
+    if (board.NonPawnUnits[WHITE] < LearnStoreMinUnits ||
+        board.NonPawnUnits[BLACK] < LearnStoreMinUnits ||
+        board.FiftyMoveCounter >= LearnMaxFiftyMoveCounter || GamePly >= LearnStoreMaxGamePly ||
         LearnQueueCount >= LearnQueueSize)
         return;
     const i32 depth = 60 * IterationDepth + 30;
-    const u32 key1 = u32(board.HashKey), key2 = u32(board.HashKey >> 16);
+    const LearnKeys keys = LearnKeysOf(board.HashKey);
     i32 storedDepth = 0, storedScore = 0;
     u32 storedMove = 0, offset = 0;
-    FindLearnRecord(key1, key2, &storedDepth, &storedScore, &storedMove, &offset);
+    FindLearnRecord(keys.key1, keys.key2, &storedDepth, &storedScore, &storedMove, &offset);
     if (offset != 0 && storedDepth >= depth) return;
-    QueueLearnPosition(key1, key2, move, ScoreHistory[NewestScoreEntry - 1],
+    QueueLearnPosition(keys.key1, keys.key2, move, ScoreHistory[NewestScoreEntry - 1],
                        ScoreHistory[NewestScoreEntry], depth);
 }
 

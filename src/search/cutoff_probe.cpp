@@ -65,9 +65,10 @@ Proof ProveChild(const ProbeNode& node, i32 stage, Move m, i32 orderScore, i32* 
     if (entry == nullptr || entry->depth < node.depth - OnePly) return Proof::None;
     const u32 bound = TransBound(*entry);
     if (bound == LowerBound) return Proof::None;
-    SearchPly = ply + 1;
-    const i32 childScore = ScoreFromTrans(entry->score);
-    SearchPly = ply;
+    // The probe never steps SearchPly: the child's mates are read from its
+    // own ply, one further from the root than this node.
+    const i32 childPly = ply + 1;
+    const i32 childScore = ScoreFromTrans(entry->score, childPly);
     if (childScore > -node.beta) return Proof::None;
 
     // An extended child would be searched deeper than one ply less: the
@@ -75,12 +76,8 @@ Proof ProveChild(const ProbeNode& node, i32 stage, Move m, i32 orderScore, i32* 
     const i32 ext =
         ComputeExtensions(node.fullExtensions, node.mateThreat, node.depth, m == node.singleReply,
                           orderScore, node.zero, node.alertMaps, node.alphaMinusEval);
-    if (ext > -OnePly) {
-        SearchPly = ply + 1;
-        const i32 deepEnough = ProbeHashBound(node.depth + ext, -node.beta);
-        SearchPly = ply;
-        if (!deepEnough) return Proof::None;
-    }
+    if (ext > -OnePly && !ProbeHashBound(node.depth + ext, -node.beta, childPly))
+        return Proof::None;
     *score = -childScore;
     return Proof::Table;
 }

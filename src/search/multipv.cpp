@@ -15,14 +15,6 @@
 
 namespace {
 
-// Entries from `first` on are ordered by the nodes they took, most first;
-// the reported lines above them keep their places.
-void SortTailByNodes(i32 first, i32 n) {
-    for (i32 i = first; i < n; i++)
-        for (i32 j = i + 1; j < n; j++)
-            if (RootNodes[j] > RootNodes[i]) SwapRootEntries(i, j);
-}
-
 // The entry just searched rises past every entry with a lower score; equal
 // scores keep their order.
 void InsertByScore(i32 index) {
@@ -87,7 +79,6 @@ i32 SearchRootMultiPv(i32 depthLimit) {
     const i32 n = MoveStackTop;
     RootMoveCount = n;
 
-    SearchPly = 1;
     // A single legal move (unless it was asked for alone) is played at once:
     // a short search finds its score.
     const bool forced = IsForcedMove(n);
@@ -104,7 +95,8 @@ i32 SearchRootMultiPv(i32 depthLimit) {
         }
         if (d >= FirstCheckedIteration) TimeCheckCountdown = -1;
         NodeCount += 1;
-        if (d >= 2 && MultiPv < n - 1) SortTailByNodes(MultiPv, n);
+        // The moves below the reported lines by the nodes they took.
+        if (d >= 2) SortRootMovesByNodes(MultiPv);
         SetLazyEvalWindow(d);
         RootBestIndex = 0;
         i32 worst = FullWindowLimit;

@@ -47,6 +47,38 @@ constexpr i32 FiftyMoveScale(i32 fiftyMoveCounter) {
     return 2 * (128 - std::max(0, fiftyMoveCounter - 8));
 }
 
+// What became of one child move of a quiescence node.
+enum class ChildOutcome { Searched, Illegal, Aborted };
+
+// Whether the child's table records are requested once its move is made:
+// the captures have theirs requested all at once before.
+enum class ChildPrefetch { AfterMake, Done };
+
+// One child of a quiescence node: m is made (saveUndo as MakeMove takes
+// it), the position after it searched one ply further from the root with
+// the window turned round, and m taken back; *score is then the child's
+// score for the mover. En passant takes two men off one rank: only the
+// made move shows whether that opens a line onto the mover's king, and such
+// a move is taken back unsearched. After an abort *score means nothing and
+// the node must return at once. Forced inline: a call of its own for every
+// quiescence child costs about half a percent of the search's work.
+[[gnu::always_inline]] inline ChildOutcome SearchQuiescenceChild(
+    Move m, u32 saveUndo, i32 alpha, i32 beta, i32 depth, i32 nodeKind, ChildPrefetch prefetch,
+    i32* score) {
+    const Side mover = board.SideToMove;
+    MakeMove(m, saveUndo);
+    if (prefetch == ChildPrefetch::AfterMake) PrefetchNodeTables();
+    if (IsEnPassantMove(m) && IsSquareAttacked(board.SideToMove, board.KingSquare[mover])) {
+        UnmakeMove();
+        return ChildOutcome::Illegal;
+    }
+    SearchPly += 1;
+    *score = -QuiescenceSearch(-beta, -alpha, depth, -nodeKind);
+    SearchPly -= 1;
+    UnmakeMove();
+    return board.SearchAbort ? ChildOutcome::Aborted : ChildOutcome::Searched;
+}
+
 }  // namespace
 
 i32 NodeStaticScore() {
@@ -120,7 +152,7 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
     if (alpha >= MateInOneScore - ply) return alpha;
 
     // Draws by rule; a mate given with the hundredth half-move stands.
-    const FiftyMoveRule fifty = FiftyMoveRuleFor(board.FiftyMoveCounter);
+    const FiftyMoveRule fifty = FiftyMoveRuleInSearch();
     if (fifty == FiftyMoveRule::Mated) return ply - MateScore;
     if (IsDrawByRuleInSearch(fifty)) return DrawValue();
 
@@ -158,7 +190,7 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
             hashMove = TransMove(*entry);
             if (nodeKind != 0) {
                 const u32 bound = TransBound(*entry);
-                const i32 score = ScoreFromTrans(entry->score);
+                const i32 score = ScoreFromTrans(entry->score, ply);
                 if ((bound == LowerBound && score >= beta) ||
                     (bound == UpperBound && score <= alpha) || bound == ExactBound) {
                     PlyStack[ply].BestMove = hashMove;
@@ -212,6 +244,9 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
 
     // The table move first, half a ply cheaper than the others. Out of
     // check a quiet one is played only as a check where checks are wanted.
+    // (An en passant that exposes the king never gets this far: the usable
+    // test refuses it.) The node's own moves are listed from base on.
+    const i32 base = MoveStackTop;
     u32 saveUndo = 1;
     if (hashMove != NoMove && !IsHashMoveUsable(hashMove)) hashMove = NoMove;
     if (hashMove != NoMove) {
@@ -220,14 +255,12 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
         const u32 givesCheck = play ? u32(GivesCheck(hashMove)) : 0;
         if (play && (givesCheck || !quietOutOfCheck)) {
             PlyStack[ply + 1].InCheck = givesCheck;
-            MakeMove(hashMove, 1);
-            PrefetchNodeTables();
+            i32 v = 0;
+            const ChildOutcome outcome =
+                SearchQuiescenceChild(hashMove, saveUndo, alpha, beta, depth - OnePly / 2,
+                                      nodeKind, ChildPrefetch::AfterMake, &v);
             saveUndo = 0;
-            SearchPly = ply + 1;
-            const i32 v = -QuiescenceSearch(-beta, -alpha, depth - OnePly / 2, -nodeKind);
-            SearchPly = ply;
-            UnmakeMove();
-            if (board.SearchAbort) return 0;
+            if (outcome == ChildOutcome::Aborted) return 0;
             if (v >= beta) {
                 StoreHash(0, hashMove, v, LowerBound, 0, entryFlags);
                 PlyStack[ply].BestMove = hashMove;
@@ -242,7 +275,6 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
     }
 
     // Captures and safe queen promotions, or every evasion.
-    const i32 base = MoveStackTop;
     if (!inCheck) {
         if (!(entryFlags & NoQuiescenceCaptures)) {
             GenerateQuiescenceCaptures(board.Bitboards[0][other]);
@@ -311,25 +343,18 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
             if (IsHopelessCapture(m, alpha, eval, oppOptimism)) continue;
         }
 
-        MakeMove(m, saveUndo);
+        i32 v = 0;
+        const ChildOutcome outcome = SearchQuiescenceChild(m, saveUndo, alpha, beta, depth - OnePly,
+                                                           nodeKind, ChildPrefetch::Done, &v);
         saveUndo = 0;
-        // En passant takes two men off one rank: only the made move shows
-        // whether that opens a line onto the king.
-        if (IsEnPassantMove(m) && IsSquareAttacked(other, board.KingSquare[side])) {
-            UnmakeMove();
-            continue;
-        }
-        SearchPly = ply + 1;
-        const i32 v = -QuiescenceSearch(-beta, -alpha, depth - OnePly, -nodeKind);
-        SearchPly = ply;
-        if (MoveStack[i].score < SafeCaptureBase && MoveCaptured(m) != EMPTY && !inCheck &&
-            !givesCheck)
-            UpdateCaptureStatistics(m, side, v > alpha);
-        UnmakeMove();
-        if (board.SearchAbort) {
+        if (outcome == ChildOutcome::Illegal) continue;
+        if (outcome == ChildOutcome::Aborted) {
             MoveStackTop = base;
             return 0;
         }
+        if (MoveStack[i].score < SafeCaptureBase && MoveCaptured(m) != EMPTY && !inCheck &&
+            !givesCheck)
+            UpdateCaptureStatistics(m, side, v > alpha);
 
         if (RecordChildScore(m, v)) {
             MoveStackTop = base;
@@ -347,15 +372,13 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
             if (MovePiece(m) == KING ? IsSquareAttacked(other, MoveTo(m)) != 0
                                      : MoveExposesOwnKing(m) != 0)
                 continue;
-            MakeMove(m, saveUndo);
-            PrefetchNodeTables();
-            saveUndo = 0;
             PlyStack[ply + 1].InCheck = 1;
-            SearchPly = ply + 1;
-            const i32 v = -QuiescenceSearch(-beta, -alpha, depth - OnePly, -nodeKind);
-            SearchPly = ply;
-            UnmakeMove();
-            if (board.SearchAbort) {
+            i32 v = 0;
+            const ChildOutcome outcome =
+                SearchQuiescenceChild(m, saveUndo, alpha, beta, depth - OnePly, nodeKind,
+                                      ChildPrefetch::AfterMake, &v);
+            saveUndo = 0;
+            if (outcome == ChildOutcome::Aborted) {
                 MoveStackTop = base;
                 return 0;
             }

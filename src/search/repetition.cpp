@@ -47,3 +47,18 @@ i32 IsRepetition() {
     }
     return 0;
 }
+
+namespace {
+
+// Material of a lone minor piece: a king with at most this cannot mate.
+constexpr i32 LoneMinorMaterial = 300;
+
+bool CannotMate(Side side) {
+    const Side other = ChangeSide(side);
+    return board.Material[other] == 0 && board.Material[side] <= LoneMinorMaterial &&
+           board.Bitboards[PAWN][side] == 0;
+}
+
+}  // namespace
+
+bool IsInsufficientMaterial() { return CannotMate(WHITE) || CannotMate(BLACK); }

@@ -70,7 +70,12 @@ i32 SearchWithMateBounds(i32 alpha, i32 beta, i32 depth) {
     alpha = std::clamp(alpha, low, high);
     beta = std::clamp(beta, low, high);
     if (alpha >= beta) return alpha;
-    return Search(alpha, beta, depth, 1, beta == alpha + 1 ? -1 : 0);
+    // Not through SearchChild: at the first iteration a root move is
+    // searched by Search even below one ply.
+    SearchPly += 1;
+    const i32 score = Search(alpha, beta, depth, 1, beta == alpha + 1 ? -1 : 0);
+    SearchPly -= 1;
+    return score;
 }
 
 void SwapRootEntries(i32 a, i32 b) {
@@ -79,6 +84,13 @@ void SwapRootEntries(i32 a, i32 b) {
     std::swap(RootNodes[a], RootNodes[b]);
     std::swap(RootFlags[a], RootFlags[b]);
     std::swap(RootDepth[a], RootDepth[b]);
+}
+
+void SortRootMovesByNodes(i32 first) {
+    const i32 n = MoveStackTop;
+    for (i32 i = first; i < n; i++)
+        for (i32 j = i + 1; j < n; j++)
+            if (RootNodes[j] > RootNodes[i]) SwapRootEntries(i, j);
 }
 
 void PonderWait() {

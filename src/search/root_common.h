@@ -3,6 +3,8 @@
 // iterations, search root moves and wait out a finished ponder search alike.
 #pragma once
 
+#include <cstdlib>
+
 #include "board/types.h"
 
 // The best move of the last UCI search, kept for "ponderhit"; the root
@@ -61,10 +63,12 @@ bool IsForcedMove(i32 rootMoves);
 // result is held as a finished search is, until the ponder phase ends.
 void HoldForcedMoveWhilePondering();
 
-// Search() of the current position with the window clamped: to the one
-// score of a mate in MateLimit moves when a mate search runs, else to
-// +-32701. An empty clamped window returns its alpha without searching.
-// depth in 1/60 ply; a null window searches as a null-window node.
+// Search() of the position after a root move, one ply from the root
+// (SearchPly is 0 at the root and raised around the call), with the window
+// clamped: to the one score of a mate in MateLimit moves when a mate search
+// runs, else to +-32701. An empty clamped window returns its alpha without
+// searching. depth in 1/60 ply; a null window searches as a null-window
+// node.
 i32 SearchWithMateBounds(i32 alpha, i32 beta, i32 depth);
 
 // Searches one root move (already made on the board) at child depth
@@ -73,14 +77,24 @@ inline i32 SearchRootChild(i32 alpha, i32 beta, i32 depth) {
     return -SearchWithMateBounds(-beta, -alpha, depth);
 }
 
-// True when a root score is a mate found within the plies of iteration d:
-// no deeper iteration can find a shorter one.
+// True when a root score is a mate found within the plies of iteration d,
+// fewer than d - 1 plies from the root (a mate in p plies scores
+// MateScore - p, for either side): no deeper iteration can find a shorter
+// one.
 inline bool IsMateWithinIteration(i32 score, i32 d) {
-    return score > FullWindowLimit - d || score < d - FullWindowLimit;
+    const i32 matePlies = MateScore - std::abs(score);
+    return matePlies < d - 1;
 }
 
 // Exchanges two root entries with everything that runs parallel to them.
 void SwapRootEntries(i32 a, i32 b);
+
+// Orders the root entries from first to MoveStackTop - 1 by the nodes spent
+// on them, most first (an exchange sort: each position takes every later
+// entry with strictly more nodes); the entries before first keep their
+// places: the best move of the single-line search (first = 1), the
+// reported lines of the MultiPV search (first = MultiPv).
+void SortRootMovesByNodes(i32 first);
 
 // While a ponder search (xboard pondering or UCI "go ponder") has finished
 // before the ponder phase ended, waits for the input that ends it: a ponder

@@ -26,9 +26,6 @@ i32 SearchMovesCount = 0;
 
 namespace {
 
-// Material of a lone minor piece: a king with at most this cannot mate.
-constexpr i32 LoneMinorMaterial = 300;
-
 // A game that ended counts as a draw for the book, once per game (a mate
 // included: the book hears about decisive results from the game driver).
 void LearnDrawFromBook() {
@@ -49,12 +46,6 @@ bool AnnounceDraw(const char* result) {
     LearnDrawFromBook();
     PrintResult(result);
     return UciMode == 0;
-}
-
-bool CannotMate(Side side) {
-    const Side other = ChangeSide(side);
-    return board.Material[other] == 0 && board.Material[side] <= LoneMinorMaterial &&
-           board.Bitboards[PAWN][side] == 0;
 }
 
 bool InSearchMoves(Move m) {
@@ -131,13 +122,11 @@ i32 PrepareRootMoves() {
     // announcement as the end of the game: no search follows it. UCI
     // interfaces hear nothing and still get their search.
     bool announced = false;
-    // Bare kings fail both material tests: one draw, announced once.
-    if (CannotMate(WHITE) || CannotMate(BLACK))
+    if (IsInsufficientMaterial())
         announced |= AnnounceDraw("1/2-1/2 {Draw by insufficient material}");
     if (IsRepetition()) announced |= AnnounceDraw("1/2-1/2 {Draw by repetition}");
     // A mate given after the fifty moves ran out stands: its line comes below.
-    if (GamePly > 0 &&
-        FiftyMoveRuleFor(GameHistory[GamePly - 1].FiftyMoveCounter) == FiftyMoveRule::Draw)
+    if (FiftyMoveRuleInGame() == FiftyMoveRule::Draw)
         announced |= AnnounceDraw("1/2-1/2 {Draw by the 50-moves rule}");
 
     MoveStackTop = 0;

@@ -60,6 +60,34 @@ bool Searched(i32* result, i32 alpha, i32 beta, i32 depth) {
     return board.SearchAbort == 0;
 }
 
+// The best root move's score, and with it the lazy-evaluation window: the
+// searches take material balances far from this score for the static
+// score. Every call below comes with the root move made, so the window's
+// material balance is the one after that move. Two searches below keep the
+// window of the search that just failed instead; each says so.
+void SetBestScore(i32 score, i32 iteration) {
+    RootScore[0] = score;
+    SetLazyEvalWindow(iteration);
+}
+
+// The aspiration step after the best move failed high at *score, which
+// RootScore[0] holds: a window of step above it, and when the score beats
+// that too, everything up to the mate bound (reported as a lower bound
+// first). A score within step of the bound goes there at once. *score is
+// the last result; false when the search was aborted.
+bool WidenAbove(i32* score, i32 step, i32 iteration, i32 depth) {
+    const i32 bound = *score;
+    if (bound + step >= RootWindowLimit) {
+        SetBestScore(bound, iteration);
+        return Searched(score, bound, RootWindowLimit, depth);
+    }
+    if (!Searched(score, bound, bound + step, depth)) return false;
+    if (*score < bound + step) return true;
+    SetBestScore(*score, iteration);
+    ReportBest(LowerBound);
+    return Searched(score, *score, RootWindowLimit, depth);
+}
+
 // The best move of the last iteration, searched again around its score.
 // Returns false when the search was aborted.
 bool SearchFirstRootMove(i32 iteration, i32 depth) {
@@ -68,53 +96,38 @@ bool SearchFirstRootMove(i32 iteration, i32 depth) {
     const i32 high = std::min(previous + AspirationWindow, RootWindowLimit);
     i32 v;
     if (!Searched(&v, low, high, depth)) return false;
-    RootScore[0] = v;
-    bool exactReport = true;
+    SetBestScore(v, iteration);
 
     if (v >= previous + AspirationWindow) {
         // Fail high: a lower bound, then a window of a pawn and more above it.
-        SetLazyEvalWindow(iteration);
         ReportBest(LowerBound);
-        if (v + AspirationWidening >= RootWindowLimit) {
-            SetLazyEvalWindow(iteration);
-            if (!Searched(&v, v, RootWindowLimit, depth)) return false;
-        } else {
-            i32 r;
-            if (!Searched(&r, v, v + AspirationWidening, depth)) return false;
-            if (r >= v + AspirationWidening) {
-                RootScore[0] = r;
-                SetLazyEvalWindow(iteration);
-                ReportBest(LowerBound);
-                if (!Searched(&r, r, RootWindowLimit, depth)) return false;
-            }
-            v = r;
-        }
-        RootScore[0] = v;
+        if (!WidenAbove(&v, AspirationWidening, iteration, depth)) return false;
     } else if (v <= previous - AspirationWindow) {
         // Fail low: an upper bound, then a wider window below it.
-        SetLazyEvalWindow(iteration);
         ReportBest(UpperBound);
         if (v - AspirationWidening <= -RootWindowLimit) {
             if (!Searched(&v, -RootWindowLimit, v, depth)) return false;
-            RootScore[0] = v;
         } else {
             i32 r;
             if (!Searched(&r, v - AspirationWidening, v, depth)) return false;
             if (r <= v - AspirationWidening) {
+                // Failing low again, the move is searched down to the bottom
+                // at once (to -FullWindowLimit). Unlike a second fail high,
+                // the best score stays at the first failure during that
+                // search, and with it the lazy window (the search sees the
+                // same lazy cuts as the one that just failed) and the
+                // clock's view of the score; its result is reported as an
+                // upper bound.
                 if (!Searched(&r, -FullWindowLimit, r, depth)) return false;
-                RootScore[0] = r;
-                SetLazyEvalWindow(iteration);
+                SetBestScore(r, iteration);
                 ReportBest(UpperBound);
-                exactReport = false;
-            } else {
-                RootScore[0] = r;
+                return true;
             }
+            v = r;
         }
     }
-    if (exactReport) {
-        SetLazyEvalWindow(iteration);
-        ReportBest(ExactBound);
-    }
+    SetBestScore(v, iteration);
+    ReportBest(ExactBound);
     return true;
 }
 
@@ -131,24 +144,14 @@ bool SearchLaterRootMove(i32 index, i32 iteration, i32 depth, i32 alpha, bool* i
 
     *improved = true;
     RootBestIndex = index;
+    // The move takes its score to the front, but for the first window above
+    // it the lazy window stays around the old best score, that of the
+    // null-window test that just failed high: the re-search sees the same
+    // lazy cuts. A search straight to the mate bound, or one after a second
+    // fail high, moves the window first.
     PromoteRootMoveToFront();
-    if (v + AspirationWindow >= RootWindowLimit) {
-        RootScore[0] = v;
-        SetLazyEvalWindow(iteration);
-        if (!Searched(&v, v, RootWindowLimit, depth)) return false;
-    } else {
-        i32 r;
-        if (!Searched(&r, v, v + AspirationWindow, depth)) return false;
-        if (r >= v + AspirationWindow) {
-            RootScore[0] = r;
-            SetLazyEvalWindow(iteration);
-            ReportBest(LowerBound);
-            if (!Searched(&r, r, RootWindowLimit, depth)) return false;
-        }
-        v = r;
-    }
-    RootScore[0] = v;
-    SetLazyEvalWindow(iteration);
+    if (!WidenAbove(&v, AspirationWindow, iteration, depth)) return false;
+    SetBestScore(v, iteration);
     ReportBest(ExactBound);
     return true;
 }
@@ -188,7 +191,7 @@ void DeepenIteratively(i32 n, i32 iterationLimit, i64 stopAtMs) {
             }
             UnmakeMove();
             if (!completed) break;
-            if (i == 0) SortRootMovesByNodes();
+            if (i == 0) SortRootMovesByNodes(1);
             RootBestIndex = i + 1;
         }
 
@@ -198,9 +201,7 @@ void DeepenIteratively(i32 n, i32 iterationLimit, i64 stopAtMs) {
         }
         // The finished iteration's root goes into the table as exact, as deep
         // as the child of a checking root move.
-        SearchPly -= 1;
         StoreHash(RootChildDepth(d, 1), MoveStack[0].move, RootScore[0], ExactBound, 0, 0);
-        SearchPly += 1;
 
         // A mate found within the plies searched cannot get any shorter.
         if (MateLimit == 0 && IsMateWithinIteration(RootScore[0], d)) {
@@ -222,14 +223,6 @@ void DeepenIteratively(i32 n, i32 iterationLimit, i64 stopAtMs) {
 void PromoteRootMoveToFront() {
     for (i32 i = RootBestIndex; i > 0; i--) SwapRootEntries(i, i - 1);
     ReportBest(LowerBound);
-}
-
-void SortRootMovesByNodes() {
-    const i32 n = MoveStackTop;
-    if (n < 3) return;
-    for (i32 i = 1; i < n; i++)
-        for (i32 j = i + 1; j < n; j++)
-            if (RootNodes[j] > RootNodes[i]) SwapRootEntries(i, j);
 }
 
 i32 SearchRoot(i32 depthLimit, u32 allowBook) {
@@ -267,7 +260,6 @@ i32 SearchRoot(i32 depthLimit, u32 allowBook) {
 
     const i32 n = MoveStackTop;
     RootMoveCount = n;
-    SearchPly = 1;
     const i32 iterationLimit = IterationLimit(depthLimit);
     // A single legal move (unless it was asked for alone) is played at once:
     // a short search finds its score.

@@ -30,8 +30,3 @@ i32 SearchRoot(i32 depthLimit, u32 allowBook);
 // count and check flag; then reports the new best as a lower bound.
 void PromoteRootMoveToFront();
 
-// Orders root entries 1..n-1 by the nodes spent on them, most first (an
-// exchange sort: each position takes every later entry with strictly more
-// nodes). Entry 0, the best move, stays.
-void SortRootMovesByNodes();
-

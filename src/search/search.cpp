@@ -91,10 +91,10 @@ bool NullMoveMeetsThreat(i32 margin) {
 
 }  // namespace
 
-i32 SearchChild(i32 alpha, i32 beta, i32 depth, i32 nodeKind) {
+i32 SearchChild(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
     SearchPly += 1;
     const i32 v = depth < OnePly ? QuiescenceSearch(alpha, beta, 0, nodeKind)
-                                 : Search(alpha, beta, depth, 1, nodeKind);
+                                 : Search(alpha, beta, depth, nullAllowed, nodeKind);
     SearchPly -= 1;
     return v;
 }
@@ -132,7 +132,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
 
     // A mate given with the hundredth half-move stands: the fifty-move rule
     // below draws only a side that still has a move.
-    const FiftyMoveRule fifty = FiftyMoveRuleFor(board.FiftyMoveCounter);
+    const FiftyMoveRule fifty = FiftyMoveRuleInSearch();
     if (fifty == FiftyMoveRule::Mated) return ply - MateScore;
 
     // Draws by rule, and with few pieces the material shortcuts.
@@ -182,7 +182,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
             node.hashMove = TransMove(*entry);
             node.mateThreat = i32(TransHasMateThreat(*entry));
             const u32 bound = TransBound(*entry);
-            const i32 stored = ScoreFromTrans(entry->score);
+            const i32 stored = ScoreFromTrans(entry->score, ply);
             // A known score below beta makes passing pointless.
             if (bound != LowerBound && stored < beta) nullAllowed = 0;
             if (entry->depth >= depth &&
@@ -210,13 +210,14 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
     }
 
     // Positions learnt from earlier games.
-    if (depth > 360 && UseLearningData && side == EngineSide && GamePly < 120 &&
-        board.NonPawnUnits[WHITE] >= 15 && board.NonPawnUnits[BLACK] >= 15 &&
-        board.FiftyMoveCounter < 70) {
+    if (depth > LearnProbeMinDepth && UseLearningData && side == EngineSide &&
+        GamePly < LearnProbeMaxGamePly && board.NonPawnUnits[WHITE] >= LearnProbeMinUnits &&
+        board.NonPawnUnits[BLACK] >= LearnProbeMinUnits &&
+        board.FiftyMoveCounter < LearnMaxFiftyMoveCounter) {
+        const LearnKeys keys = LearnKeysOf(board.HashKey);
         i32 storedDepth = 0, storedScore = 0;
         u32 storedMove = 0, found = 0;
-        FindLearnRecord(u32(board.HashKey), u32(board.HashKey >> 16), &storedDepth, &storedScore,
-                        &storedMove, &found);
+        FindLearnRecord(keys.key1, keys.key2, &storedDepth, &storedScore, &storedMove, &found);
         // A mate score counted its distance from another root: only its
         // sign is worth keeping, as a score far enough below the mate
         // threshold that no null window along the deepest line (one point
@@ -254,19 +255,17 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
             GamePly += 1;
             PlyStack[ply].ExtFlags = 0;
             PlyStack[ply + 1].InCheck = 0;
-            SearchPly = ply + 1;
             // Verified step by step: each shallower search that holds is
-            // followed by one a ply deeper, up to the full null depth.
+            // followed by one a ply deeper, up to the full null depth. No
+            // second null move in a row.
             i32 v = 0;
             i32 d = nullDepth % OnePly;
             do {
-                v = d < OnePly ? -QuiescenceSearch(-beta, 1 - beta, 0, -1)
-                               : -Search(-beta, 1 - beta, d, 0, -1);
+                v = -SearchChild(-beta, 1 - beta, d, 0, -1);
                 if (board.SearchAbort || v < beta) break;
                 d += OnePly;
             } while (d <= nullDepth);
             GamePly -= 1;
-            SearchPly = ply;
             PlyStack[ply].Reply = PlyStack[ply + 1].BestMove;
             board.SideToMove = side;
             if (board.SearchAbort) return 0;

@@ -8,13 +8,13 @@
 //
 // Before the first call the root driver sets: EngineSide, DrawScore and
 // the lazy window (SetLazyEvalWindow); IterationDepth and SelDepth;
-// SearchPly (1 for the children of the root) with the child's
-// PlyStack[].InCheck and the root's PlyStack[0].ExtFlags; NodeCount,
-// TimeCheckInterval (never 0) and TimeCheckCountdown; SearchDepthLimit,
-// SearchStartTime, the time budget and LaterRootMove for timed searches;
-// board.SearchAbort cleared; TransAge advanced; the root move list at the
-// bottom of MoveStack with MoveStackTop above it and the best root move in
-// MoveStack[0]; RootScore[0].
+// SearchPly (1 for the children of the root: SearchWithMateBounds steps it
+// up from the root's 0) with the child's PlyStack[].InCheck and the root's
+// PlyStack[0].ExtFlags; NodeCount, TimeCheckInterval (never 0) and
+// TimeCheckCountdown; SearchDepthLimit, SearchStartTime, the time budget and
+// LaterRootMove for timed searches; board.SearchAbort cleared; TransAge
+// advanced; the root move list at the bottom of MoveStack with MoveStackTop
+// above it and the best root move in MoveStack[0]; RootScore[0].
 #pragma once
 
 #include "board/types.h"
@@ -32,7 +32,9 @@ constexpr i32 TablebaseDepth = 11820;
 // left for the caller.
 i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind);
 
-// Searches the position one ply down (SearchPly raised around the call):
-// by the quiescence search when depth is below one ply, else by Search with
-// the null move allowed.
-i32 SearchChild(i32 alpha, i32 beta, i32 depth, i32 nodeKind);
+// Searches the position one ply down, after the node's move was made or
+// passed: by the quiescence search (at its depth 0) when depth is below one
+// ply, else by Search. SearchPly is raised around the call: below the root
+// only this and the quiescence search's own child step (quiescence.cpp)
+// move it, so that every node reads its distance from the root there.
+i32 SearchChild(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind);

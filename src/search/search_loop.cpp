@@ -150,7 +150,7 @@ i32 SearchMoveLoop(SearchNode& node) {
         const i32 ext = ComputeExtensions(node.fullExtensions, node.mateThreat, depth,
                                           hashMove == node.singleReply, 0, node.nodeKind == 0,
                                           node.alertMaps, alpha - eval);
-        const i32 v = -SearchChild(-beta, -alpha, depth + ext, -node.nodeKind);
+        const i32 v = -SearchChild(-beta, -alpha, depth + ext, 1, -node.nodeKind);
         UnmakeMove();
         if (board.SearchAbort) {
             MoveStackTop = base;
@@ -353,7 +353,7 @@ i32 SearchMoveLoop(SearchNode& node) {
                         childScore < alphaCur && optimismGain < 1 && alphaCur < MateBound)
                         reduction = ext - 120;
                     PlyStack[ply].ExtFlags |= ExtReduced;
-                    const i32 v = -SearchChild(-alphaCur - 1, -alphaCur, depth + reduction,
+                    const i32 v = -SearchChild(-alphaCur - 1, -alphaCur, depth + reduction, 1,
                                                node.nodeKind == 1 ? -1 : 1);
                     PlyStack[ply].ExtFlags &= ~ExtReduced;
                     if (board.SearchAbort) {
@@ -374,7 +374,7 @@ i32 SearchMoveLoop(SearchNode& node) {
         // Principal-variation search: the first move with the full window,
         // the others with a null window first.
         const i32 kind = movesMade < 2 ? -node.nodeKind : -1;
-        i32 v = -SearchChild(-nullBound, -alphaCur, depth + ext, kind);
+        i32 v = -SearchChild(-nullBound, -alphaCur, depth + ext, 1, kind);
         if (board.SearchAbort) {
             UnmakeMove();
             MoveStackTop = base;
@@ -400,7 +400,7 @@ i32 SearchMoveLoop(SearchNode& node) {
                 again = false;
             }
             if (again) {
-                v = -SearchChild(-beta, -againAlpha, againDepth, againKind);
+                v = -SearchChild(-beta, -againAlpha, againDepth, 1, againKind);
                 if (board.SearchAbort) {
                     UnmakeMove();
                     MoveStackTop = base;

@@ -55,15 +55,15 @@ TransEntry* ProbeNodeEntry(u64 key, Side side) {
 // A bound is re-based like an exact score: clipped to MateBound it would be
 // a score on the mate threshold itself, and a null window next to it would
 // make scores one point beyond it, read as mates in hundreds of moves.
-i32 ScoreToTrans(i32 score) {
-    if (score > MateBound) return score + SearchPly;
-    if (score < -MateBound) return score - SearchPly;
+i32 ScoreToTrans(i32 score, i32 ply) {
+    if (score > MateBound) return score + ply;
+    if (score < -MateBound) return score - ply;
     return score;
 }
 
-i32 ScoreFromTrans(i32 score) {
-    if (score > MateBound) return score - SearchPly;
-    if (score < -MateBound) return score + SearchPly;
+i32 ScoreFromTrans(i32 score, i32 ply) {
+    if (score > MateBound) return score - ply;
+    if (score < -MateBound) return score + ply;
     return score;
 }
 
@@ -110,18 +110,18 @@ void StoreHash(i32 depth, u32 move, i32 score, u32 bound, u32 mateThreat, u16 fl
 
     target->key.Set(key);
     target->depth = i16(depth);
-    target->score = i16(ScoreToTrans(score));
+    target->score = i16(ScoreToTrans(score, SearchPly));
     target->age = TransAge;
     target->flags = flags;
     target->packed = (move & TransMoveMask) | bound << TransBoundShift |
                      u32(side) << TransSideShift | (mateThreat ? TransMateThreat : 0);
 }
 
-i32 ProbeHashBound(i32 depth, i32 limit) {
+i32 ProbeHashBound(i32 depth, i32 limit, i32 ply) {
     const TransEntry* entry = FindTransEntry(ComputeSearchKey(), board.SideToMove);
     if (entry == nullptr || entry->depth < depth) return 0;
     if (TransBound(*entry) == LowerBound) return 0;
-    const i32 score = ScoreFromTrans(entry->score);
+    const i32 score = ScoreFromTrans(entry->score, ply);
     if (score > limit) return 0;
     ProbedBoundScore = score;
     return 1;
@@ -132,7 +132,7 @@ i32 ProbeHash(i32* alpha, i32* beta, u32* move, i32* usable, i32 moveOnly) {
     if (entry == nullptr) return 0;
     *move = TransMove(*entry);
     const u32 bound = TransBound(*entry);
-    const i32 score = ScoreFromTrans(entry->score);
+    const i32 score = ScoreFromTrans(entry->score, SearchPly);
     const bool decides = !moveOnly && !(bound == UpperBound && score > *alpha) &&
                          !(bound == LowerBound && score < *beta);
     *usable = decides ? 1 : 0;

@@ -80,26 +80,29 @@ TransEntry* FindTransEntry(u64 key, Side side);
 // Returns the entry or nullptr.
 TransEntry* ProbeNodeEntry(u64 key, Side side);
 
-// Stored score of a result at SearchPly: a mate score, exact or a bound,
-// counted from this node instead of from the root.
-i32 ScoreToTrans(i32 score);
-// The stored score seen from the root again (mates re-based by SearchPly).
-i32 ScoreFromTrans(i32 score);
+// Stored score of a result found ply plies from the root: a mate score,
+// exact or a bound, counted from this node instead of from the root.
+i32 ScoreToTrans(i32 score, i32 ply);
+// A stored score read ply plies from the root: mates counted from the root
+// again.
+i32 ScoreFromTrans(i32 score, i32 ply);
 
-// Stores a search result for the current position under the bucket's
-// replacement rule. depth in 1/60 ply, bound 1..3, mateThreat 0 or 1.
+// Stores a search result for the current position, the node at SearchPly,
+// under the bucket's replacement rule. depth in 1/60 ply, bound 1..3,
+// mateThreat 0 or 1.
 void StoreHash(i32 depth, u32 move, i32 score, u32 bound, u32 mateThreat, u16 flags);
 
 // 1 when the position's entry is at least depth deep, an upper bound or
-// exact, with a (re-based) score <= limit, left in ProbedBoundScore.
-// The age is not refreshed.
-i32 ProbeHashBound(i32 depth, i32 limit);
+// exact, with a score <= limit when read ply plies from the root (left in
+// ProbedBoundScore). The age is not refreshed.
+i32 ProbeHashBound(i32 depth, i32 limit, i32 ply);
 
 // Root probe: on a hit refreshes the age, writes the stored move and the
 // entry's flags (ProbedHashFlags) and returns 1; usable = 1 with alpha = the
-// score when the score decides the window (exact, an upper bound <= alpha or
-// a lower bound >= beta) and moveOnly is 0, else usable = 0 and alpha stays.
-// 0 on a miss or with the table off (ProbedHashFlags = 0).
+// score (mates read at SearchPly) when the score decides the window (exact,
+// an upper bound <= alpha or a lower bound >= beta) and moveOnly is 0, else
+// usable = 0 and alpha stays. 0 on a miss or with the table off
+// (ProbedHashFlags = 0).
 i32 ProbeHash(i32* alpha, i32* beta, u32* move, i32* usable, i32 moveOnly);
 
 // The stored move of the position: 1 when there is an entry with a move;

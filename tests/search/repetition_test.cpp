@@ -134,24 +134,35 @@ TEST_F(Repetition, IrreversibleMoveEndsTheWalk) {
 // The one fifty-move rule of the searches and the game: open below the
 // hundredth half-move, then a draw unless the side to move is mated.
 TEST_F(Repetition, FiftyMoveRuleOutcomes) {
+    // The searches count the half-moves up to the position, the game's
+    // result lines those before the last move.
     struct Case {
         const char* name;
         const char* fen;
         const char* moves;
         FiftyMoveRule expected;
+        FiftyMoveRule inGame;
     };
+    constexpr FiftyMoveRule Open = FiftyMoveRule::Open, Draw = FiftyMoveRule::Draw;
     const Case cases[] = {
-        {"at 99", Kings99, "", FiftyMoveRule::Open},
-        {"at 100", Kings99, "d3d4", FiftyMoveRule::Draw},
-        {"at 102", Kings99, "d3d4 e6e5 d4d3", FiftyMoveRule::Draw},
-        {"mated with the hundredth", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 99", "a1a8", FiftyMoveRule::Mated},
-        {"checked with the hundredth", "6k1/6pp/8/8/8/8/8/R5K1 w - - 99", "a1a8", FiftyMoveRule::Draw},
-        {"mated before the hundredth", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 98", "a1a8", FiftyMoveRule::Open},
+        {"at 99", Kings99, "", Open, Open},
+        {"at 100", Kings99, "d3d4", Draw, Open},
+        {"at 101", Kings99, "d3d4 e6e5", Draw, Draw},
+        {"at 102", Kings99, "d3d4 e6e5 d4d3", Draw, Draw},
+        {"a capture after the hundredth", "8/8/4k3/8/8/8/8/rK6 w - - 100", "b1a1", Open, Draw},
+        {"mated with the hundredth", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 99", "a1a8",
+         FiftyMoveRule::Mated, Open},
+        {"mated after the hundredth", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 100", "a1a8",
+         FiftyMoveRule::Mated, FiftyMoveRule::Mated},
+        {"checked with the hundredth", "6k1/6pp/8/8/8/8/8/R5K1 w - - 99", "a1a8", Draw, Open},
+        {"mated before the hundredth", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 98", "a1a8", Open, Open},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(ParseFen(c.fen), 1) << c.name;
         Play(c.moves);
         EXPECT_EQ(FiftyMoveRuleFor(board.FiftyMoveCounter), c.expected) << c.name;
+        EXPECT_EQ(FiftyMoveRuleInSearch(), c.expected) << c.name;
+        EXPECT_EQ(FiftyMoveRuleInGame(), c.inGame) << c.name;
     }
 }
 
@@ -161,6 +172,26 @@ TEST_F(Repetition, FiftyMoveDrawIsNotARepetition) {
     EXPECT_EQ(board.FiftyMoveCounter, 100);
     EXPECT_EQ(RepeatsEarlierPosition(), 0);
     EXPECT_EQ(IsDrawByRuleInSearch(), 1);
+}
+
+TEST_F(Repetition, InsufficientMaterialIsABareKingAgainstAtMostOneMinor) {
+    struct Case {
+        const char* fen;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"8/8/8/4k3/8/8/8/4K3 w - -", true},      // bare kings
+        {"8/8/8/4k3/8/8/8/2B1K3 w - -", true},    // bishop
+        {"8/8/8/4k3/8/2n5/8/4K3 b - -", true},    // knight, for black
+        {"8/8/8/4k3/8/8/4P3/4K3 w - -", false},   // a pawn can queen
+        {"8/8/8/4k3/8/8/8/R3K3 w - -", false},    // rook
+        {"8/8/8/4k3/8/8/8/1NB1K3 w - -", false},  // bishop and knight
+        {"8/8/8/4k3/4p3/8/8/2B1K3 w - -", false},  // neither king is bare
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ParseFen(c.fen), 1) << c.fen;
+        EXPECT_EQ(IsInsufficientMaterial(), c.drawn) << c.fen;
+    }
 }
 
 TEST_F(Repetition, DrawValueIsSeenFromTheEngine) {

@@ -198,7 +198,7 @@ TEST_F(RootSearch, MateWindowClampsAndEmptyWindowsSearchNothing) {
     ASSERT_EQ(ParseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), 1);
     EngineSide = WHITE;
     SetLazyEvalWindow(1);
-    SearchPly = 1;
+    SearchPly = 0;
     NodeCount = 0;
     EXPECT_EQ(SearchWithMateBounds(40000, 50000, 120), 32701);
     EXPECT_EQ(SearchWithMateBounds(-50000, -40000, 120), -32701);
@@ -211,7 +211,7 @@ TEST_F(RootSearch, MateWindowClampsAndEmptyWindowsSearchNothing) {
     // A real window searches.
     EXPECT_GT(SearchWithMateBounds(-100, 100, 120), -100);
     EXPECT_GT(NodeCount, 0u);
-    SearchPly = 0;
+    EXPECT_EQ(SearchPly, 0);
 }
 
 TEST_F(RootSearch, RootReorderingMovesEveryParallelValue) {
@@ -224,7 +224,7 @@ TEST_F(RootSearch, RootReorderingMovesEveryParallelValue) {
         RootNodes[i] = nodes[i];
         RootFlags[i] = i % 2;
     }
-    SortRootMovesByNodes();
+    SortRootMovesByNodes(1);
     // Entry 0 stays; 1..5 by nodes, most first. The exchanges decide the
     // order of equal counts: the 30 at index 3 was taken into position 2
     // before the one that had been moved from index 2 to position 1.
@@ -253,7 +253,7 @@ TEST_F(RootSearch, RootReorderingMovesEveryParallelValue) {
     // Fewer than three entries are left alone.
     MoveStackTop = 2;
     RootNodes[1] = 1000000;
-    SortRootMovesByNodes();
+    SortRootMovesByNodes(1);
     EXPECT_EQ(MoveStack[0].move, Move(102));
     MoveStackTop = 0;
 }

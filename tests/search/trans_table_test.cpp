@@ -314,8 +314,8 @@ TEST_F(TransTableTest, MateScoresAreKeptRelativeToTheStoringNode) {
         const TransEntry* entry = FindTransEntry(KeyAt(500, 0), WHITE);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->score, c.stored) << c.score << " bound " << c.bound;
-        SearchPly = c.readPly;
-        EXPECT_EQ(ScoreFromTrans(entry->score), c.read) << c.score << " bound " << c.bound;
+        EXPECT_EQ(ScoreFromTrans(entry->score, c.readPly), c.read)
+            << c.score << " bound " << c.bound;
     }
 
     // The same example through the root probe.
@@ -410,17 +410,16 @@ TEST_F(TransTableTest, ProbeHashBoundTakesDeepEnoughUpperAndExactScores) {
         StoreHash(c.depth, 0, c.score, c.bound, 0, 0);
         TransAge = 2;
         ProbedBoundScore = 0;
-        EXPECT_EQ(ProbeHashBound(c.askDepth, c.limit), c.result)
+        EXPECT_EQ(ProbeHashBound(c.askDepth, c.limit, 2), c.result)
             << c.bound << " " << c.depth << " " << c.score;
         EXPECT_EQ(ProbedBoundScore, c.proven);
         EXPECT_EQ(FindTransEntry(KeyAt(700, 0), WHITE)->age, 1) << "the age is not refreshed";
     }
     // Mate re-basing by the ply of the probe: stored at ply 2 as -32692,
     // read at ply 5 as -32687.
-    SearchPly = 5;
-    EXPECT_EQ(ProbeHashBound(300, -32687), 1);
+    EXPECT_EQ(ProbeHashBound(300, -32687, 5), 1);
     EXPECT_EQ(ProbedBoundScore, -32687);
-    EXPECT_EQ(ProbeHashBound(300, -32688), 0);
+    EXPECT_EQ(ProbeHashBound(300, -32688, 5), 0);
 }
 
 TEST_F(TransTableTest, MoveLookupsLeaveTheAgeAlone) {
@@ -490,7 +489,7 @@ TEST_F(TransTableTest, WithNoEntriesEverythingMisses) {
     u32 move = 7;
     EXPECT_EQ(ProbeHashMove(&move), 0);
     EXPECT_EQ(move, 7u);
-    EXPECT_EQ(ProbeHashBound(0, 32700), 0);
+    EXPECT_EQ(ProbeHashBound(0, 32700, 0), 0);
     EXPECT_EQ(FindTransEntry(KeyAt(3, 0), WHITE), nullptr);
 
     // The remembered flags never outlive the table.
