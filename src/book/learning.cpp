@@ -347,7 +347,8 @@ void OpenLearningFile() {
         std::string error;
         bool existed = false;
         if (!CreateLearnFile(opened.path, &error, &existed) && !existed) {
-            PrintLearnNotice(std::string("Error opening \"") + LearnFileName + "\"! (cannot create it: " + error + ")");
+            PrintLearnNotice(std::string("Error opening \"") + LearnFileName +
+                             "\"! (cannot create it: " + EngineLineReason(error) + ")");
             return SwitchLearningOff();
         }
     }

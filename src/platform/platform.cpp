@@ -466,6 +466,12 @@ std::string SystemErrorText(i32 errorNumber) {
     return std::strerror(errorNumber);
 }
 
+std::string EngineLineReason(const std::string& reason) {
+    for (const i32 errorNumber : {EACCES, ENOENT})
+        if (reason == std::strerror(errorNumber)) return SystemErrorText(errorNumber);
+    return reason;
+}
+
 bool LockFile(FILE* file) {
     const int fd = fileno(file);
     if (fd < 0) return false;

@@ -165,6 +165,9 @@ private:
 // file" for the engine failing to start: those reasons are said in other
 // words.
 std::string SystemErrorText(i32 errorNumber);
+// A reason given in the system's own words (the file writer's and the file
+// checks' texts), worded for an engine line as SystemErrorText words it.
+std::string EngineLineReason(const std::string& reason);
 
 // Holds an exclusive lock (flock) on the open file, waiting for another
 // process that holds one: programs sharing the file take turns at the

@@ -926,6 +926,7 @@ TEST(LearningEngine, StartUpOpensOrRefusesTheLearningFile) {
         const char* echo;      // the echo's learning lines
         size_t sizeAfter;      // 0: no file
         rlim_t fileSizeLimit;  // 0: none
+        const char* linkTo = nullptr;  // Learn.kv1 a link to this path
     };
     const char* off = "UseLearning = off\nUseLearningData = off\n";
     const Case cases[] = {
@@ -947,6 +948,10 @@ TEST(LearningEngine, StartUpOpensOrRefusesTheLearningFile) {
          "Error opening \"Learn.kv1\"! (cannot create it: File too large)\n", off, 0, 200000},
         {"an empty file and no room: left as it was", "Learning = on\n", "",
          "Error opening \"Learn.kv1\"! (cannot create it: File too large)\n", off, 0, 200000},
+        // The file is made where the link leads, and that folder is gone:
+        // said in words xboard does not take for a failed start.
+        {"a link into a missing folder", "Learning = on\n", "",
+         "Error opening \"Learn.kv1\"! (cannot create it: missing)\n", off, 0, 0, "gone/Learn.kv1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -954,6 +959,9 @@ TEST(LearningEngine, StartUpOpensOrRefusesTheLearningFile) {
         std::ofstream(dir + "/Korvalent.ini", std::ios::binary) << c.ini;
         const bool emptyFile = std::strstr(c.name, "an empty file") != nullptr;
         if (!c.existing.empty() || emptyFile) std::ofstream(dir + "/Learn.kv1", std::ios::binary) << c.existing;
+        if (c.linkTo) {
+            ASSERT_EQ(symlink(c.linkTo, (dir + "/Learn.kv1").c_str()), 0);
+        }
         std::vector<std::string> namesBefore = DirectoryNames(dir);
         EngineRun run;
         {
@@ -972,7 +980,7 @@ TEST(LearningEngine, StartUpOpensOrRefusesTheLearningFile) {
         std::sort(namesBefore.begin(), namesBefore.end());
         namesBefore.erase(std::unique(namesBefore.begin(), namesBefore.end()), namesBefore.end());
         std::vector<std::string> namesAfter = DirectoryNames(dir);
-        if (c.sizeAfter == 0 && !emptyFile) namesAfter.push_back("Learn.kv1");
+        if (c.sizeAfter == 0 && !emptyFile && !c.linkTo) namesAfter.push_back("Learn.kv1");
         std::sort(namesAfter.begin(), namesAfter.end());
         EXPECT_EQ(namesAfter, namesBefore);
     }

@@ -356,6 +356,10 @@ TEST(Platform, SystemErrorTextAvoidsWhatXboardTakesForAFailedStart) {
         {ELOOP, "Too many levels of symbolic links"},
     };
     for (const auto& [errorNumber, text] : cases) EXPECT_EQ(SystemErrorText(errorNumber), text) << errorNumber;
+    // The same causes in the system's own words, as the file writer gives them.
+    for (const auto& [errorNumber, text] : cases)
+        EXPECT_EQ(EngineLineReason(std::strerror(errorNumber)), text) << errorNumber;
+    EXPECT_EQ(EngineLineReason("not a regular file"), "not a regular file");
 }
 
 }  // namespace
