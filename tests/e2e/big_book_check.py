@@ -12,12 +12,12 @@ takes a few kilobytes of disk. The key of the start position comes from the
 book format's key rule, computed here independently of the engine. Exits 0
 when the engine reads the book, 1 (with the engine's output) when not.
 """
-import argparse
 import os
 import struct
-import subprocess
 import sys
 import tempfile
+
+from engine_command import engine_command, run_session
 
 HEADER_TEXT = b"~Korvalent openings book"
 # Past 2 GiB: 36 + 12 * N puts the move list at 2,160,000,036.
@@ -85,18 +85,11 @@ def write_book(path):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--emulator", default="")
-    parser.add_argument("engine")
-    args = parser.parse_args()
-    command = ([args.emulator] if args.emulator else []) + [os.path.abspath(args.engine)]
+    command = engine_command(__doc__.split("\n\n")[0])
     with tempfile.TemporaryDirectory(prefix="big-book-") as work:
         list_offset = write_book(os.path.join(work, "Book.kvb"))
         assert list_offset > 1 << 31
-        session = "bkm\nuci\nposition startpos\ngo depth 3\n"
-        result = subprocess.run(command, cwd=work, input=session.encode(), stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, timeout=300, check=False)
-    output = result.stdout.decode(errors="replace")
+        output = run_session(command, work, "bkm\nuci\nposition startpos\ngo depth 3\n", 300)
     expected = ("%d nodes in openings book\n" % NODE_COUNT,
                 "1 moves from current pos in book:\na2a3 ?\n",
                 "bestmove a2a3")

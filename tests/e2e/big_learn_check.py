@@ -16,12 +16,12 @@ Exits 0 when the engine does all that, 1 (with its output) when not, and 77
 where the file system here cannot hold sparse files (the files would fill
 the disk).
 """
-import argparse
 import os
 import struct
-import subprocess
 import sys
 import tempfile
+
+from engine_command import engine_command, run_session
 
 HEADER = b"Korvalent learning file"
 RECORDS_START = 23 + 4 * 65536
@@ -64,12 +64,6 @@ def data_pieces(path, pieces):
 
 def is_sparse(path, length):
     return os.stat(path).st_blocks * 512 < length // 1024
-
-
-def run_engine(command, work):
-    result = subprocess.run(command, cwd=work, input=b"quit\n", stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, timeout=600, check=False)
-    return result.stdout.decode(errors="replace")
 
 
 def past_4_gib():
@@ -128,7 +122,7 @@ def check(command, work, case):
     write_file(path, case["length"], case["pieces"])
     if not is_sparse(path, case["length"]):
         return None
-    output = run_engine(command, work)
+    output = run_session(command, work, "quit\n", 600)
     problems = [("missing", text) for text in case["said"] if text not in output]
     problems += [("printed", text) for text in case["unsaid"] if text in output]
     if os.path.getsize(path) != case["length_after"] or data_pieces(path, case["kept"]) != case["kept"]:
@@ -137,11 +131,7 @@ def check(command, work, case):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--emulator", default="")
-    parser.add_argument("engine")
-    args = parser.parse_args()
-    command = ([args.emulator] if args.emulator else []) + [os.path.abspath(args.engine)]
+    command = engine_command(__doc__.split("\n\n")[0])
     failed = False
     for case in (past_4_gib(), torn_past_2_gib()):
         with tempfile.TemporaryDirectory(prefix="big-learn-") as work:
