@@ -15,6 +15,7 @@
 #include "board/position_check.h"
 #include "book/book.h"
 #include "book/book_check.h"
+#include "book/book_io.h"
 #include "book/book_maker.h"
 #include "book/book_writer.h"
 #include "book/polyglot.h"
@@ -264,9 +265,9 @@ std::string OutputProblem(const std::string& output, const std::vector<std::stri
     return replaced.empty() ? OutputRefused(output) : replaced;
 }
 
+// Measured in 64 bits (a 32-bit build too), then read from the start.
 i64 FileSize(FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-    const i64 size = i64(std::ftell(file));
+    const i64 size = BookFileLength(file);
     std::rewind(file);
     return size;
 }
