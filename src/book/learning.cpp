@@ -143,7 +143,10 @@ bool CreateLearnFile(const std::string& path, std::string* error, bool* existed)
     *existed = false;
     AtomicFileWriter writer;
     if (!writer.Open(path, error)) return false;
-    WriteEmptyTable(writer.File());
+    if (!WriteEmptyTable(writer.File())) {
+        *error = std::strerror(errno);
+        return false;
+    }
     // Test-only: the new table complete but not yet in place, so that a
     // test can start another engine in this very moment.
     StopWhenAsked("KORVALENT_LEARN_STOP_BEFORE_LINK");
@@ -227,9 +230,13 @@ void MendLearnFile(i64 length) {
     const i64 torn = (length - LearnRecordsStart) % LearnRecordBytes;
     if (torn != 0) {
         length -= torn;
-        if (!CutFile(LearnFileHandle, length)) StopLearningWritesAfterError();
-        PrintLearnNotice(std::string("Learning file \"") + LearnFileName + "\": a torn record of " +
-                         std::to_string(torn) + " bytes at its end cut off");
+        // A cut that failed is said as the failed write it is, not as done.
+        if (!CutFile(LearnFileHandle, length)) {
+            StopLearningWritesAfterError();
+        } else {
+            PrintLearnNotice(std::string("Learning file \"") + LearnFileName + "\": a torn record of " +
+                             std::to_string(torn) + " bytes at its end cut off");
+        }
     }
     i32 cut = 0;
     std::vector<u8> block(MendBlockBytes);
