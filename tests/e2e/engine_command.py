@@ -6,6 +6,10 @@ of engine_args.sh: `[--emulator <program>] <engine>`, where the emulator
 import argparse
 import os
 import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+from engine_pipe import command_argv  # noqa: E402
 
 
 def engine_command(description):
@@ -14,7 +18,7 @@ def engine_command(description):
     parser.add_argument("--emulator", default="")
     parser.add_argument("engine")
     args = parser.parse_args()
-    return ([args.emulator] if args.emulator else []) + [os.path.abspath(args.engine)]
+    return command_argv(args.engine, args.emulator)
 
 
 def run_session(command, work, session, timeout):
