@@ -54,12 +54,14 @@ void ReportToolFile(const char* action, const char* path, const std::string& rea
 // Opens one of the tools' files, only a regular file and without waiting: a
 // FIFO of that name would block the open, or every read, for ever. Null
 // after the tool's line saying so.
-FILE* OpenToolFile(const char* path, const char* mode) {
+OpenedFile OpenToolInput(const char* path, const char* mode) {
     const OpenedFile opened = OpenRegularFile(path, mode);
     if (!opened.file)
         ReportToolFile("opening", path, opened.failure == OpenFailure::NotRegular ? "not a regular file" : "");
-    return opened.file;
+    return opened;
 }
+
+FILE* OpenToolFile(const char* path, const char* mode) { return OpenToolInput(path, mode).file; }
 
 // Creates the sample file of epdevl, never over a file that is there: not
 // the EPD file read (epdevl out.epd), nor an earlier sample or another
@@ -318,11 +320,8 @@ i32 ProcessPgnFile() {
 }
 
 void EvaluateEpdFile(const char* path) {
-    const OpenedFile input = OpenRegularFile(path, "r");
-    if (!input.file) {
-        ReportToolFile("opening", path, input.failure == OpenFailure::NotRegular ? "not a regular file" : "");
-        return;
-    }
+    const OpenedFile input = OpenToolInput(path, "r");
+    if (!input.file) return;
     FILE* sample = CreateEpdSample(input.path);
     if (!sample) {
         std::fclose(input.file);
