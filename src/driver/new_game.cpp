@@ -57,7 +57,7 @@ void NewGame() {
     PositionRefused = 0;
     GameOverAnnounced = 0;
     SearchMovesCount = 0;
-    ResetSearchLimits();
+    ResetMoveLimits();
     ForceMode = 0;
     ForgetTimeControl();
     if (ownGameState) {

@@ -28,9 +28,10 @@ void LearnUnfinishedGameAsDraw();
 // Forgets what the game before left behind: history scores, killers, the
 // last search's score and the book-learning state of that game.
 void ForgetGameBefore();
-// The start position and a fresh game: no search limit and no clock
-// (ResetSearchLimits), no time control given (ForgetTimeControl), and the
-// move-ordering memory and book-learning state of the game before gone.
+// The start position and a fresh game: no node, depth, move-time or mate
+// limit (ResetMoveLimits; a "level" stays in force), no time control given
+// since (ForgetTimeControl), and the move-ordering memory and
+// book-learning state of the game before gone.
 void NewGame();
 // Forgets everything learnt by searching (the "clean" command); the board
 // is not touched.

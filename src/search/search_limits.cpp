@@ -28,11 +28,15 @@ i32 TuneC1 = 1, TuneC2 = 0, TuneC3 = 0;
 i32 TuneM1 = 81, TuneM2 = 323, TuneM3 = 484;
 i32 RootScore[MaxRootMoves];
 
-void ResetSearchLimits() {
+void ResetMoveLimits() {
     NodeLimit = 0;
     DepthLimit = NoDepthLimit;
     MoveTimeCs = 0;
     MateLimit = 0;
+}
+
+void ResetSearchLimits() {
+    ResetMoveLimits();
     EngineTimeCs = NoClock;
     OpponentTimeCs = 0;
     MovesToGo = 0;

@@ -25,10 +25,14 @@ extern i32 LevelTimeCs;        // base time of the control, 0 = no control given
 extern u64 NodeLimit;          // stop after this many nodes, 0 = none
 extern i32 MultiPv;            // principal variations to report, 1 = best move only
 
-// Every limit above back to none: no node, depth, move-time or mate limit,
-// no clock of either side and no control. "new", "xboard" and a "go" that
-// brings limits of its own start from here, so that no limit outlives the
-// search or the game it was given for.
+// No node, depth, move-time or mate limit. "new" starts from here: the
+// game's time control ("level") and the clocks stay, as xboard keeps a
+// level across "new" (it may send "level" first) and sends the clocks
+// before each move.
+void ResetMoveLimits();
+// Every limit above back to none: ResetMoveLimits, no clock of either side
+// and no control. "xboard" and a "go" that brings limits of its own start
+// from here, so that no limit outlives the search it was given for.
 void ResetSearchLimits();
 
 // Time a move costs that the engine's own clock never sees (the interface,

@@ -9,6 +9,7 @@
 #include "board/modes.h"
 #include "platform/input_reader.h"
 #include "search/search_limits.h"
+#include "support/driver_state.h"
 
 namespace {
 
@@ -119,6 +120,37 @@ TEST(CommandLoop, SettingWordsReadTheirNumbersWithoutOverflow) {
         EXPECT_EQ(now.movesToGo, expected.movesToGo);
         EXPECT_EQ(now.increment, expected.increment);
     }
+    ResetSettings();
+}
+
+// "new" ends the limits of the game before (a node limit among them) but
+// keeps the time control: xboard may send "level" before "new", and a
+// level lost there would play the game without its increment. "xboard"
+// forgets the control too.
+TEST(CommandLoop, NewKeepsTheLevelAndEndsEveryOtherLimit) {
+    InitEngineTables();
+    ResetSettings();
+    const Settings start = Current();
+    for (const char* line : {"level 40 5 2", "time 12000", "otim 11000", "sd 7", "st 5"}) Execute(line);
+    NodeLimit = 3000;
+    MateLimit = 3;
+    Execute("new");
+    Settings expected = start;
+    expected.levelTime = 30000, expected.movesToGo = 40, expected.increment = 200;
+    expected.engineTime = 12000, expected.opponentTime = 11000;
+    const Settings now = Current();
+    EXPECT_TRUE(now == expected);
+    EXPECT_EQ(now.depth, NoDepthLimit);
+    EXPECT_EQ(now.moveTime, 0);
+    EXPECT_EQ(now.levelTime, 30000);
+    EXPECT_EQ(now.movesToGo, 40);
+    EXPECT_EQ(now.increment, 200);
+    EXPECT_EQ(NodeLimit, 0u);
+    EXPECT_EQ(MateLimit, 0);
+
+    Execute("xboard");
+    EXPECT_TRUE(Current() == start);
+    ResetGameDriverState();
     ResetSettings();
 }
 
