@@ -1,4 +1,4 @@
-// Promotions without capture, in three flavours that differ in the pieces
+// Promotions without capture, in four flavours that differ in the pieces
 // offered and in whether the exchange test filters them.
 #include "board/move_gen_promotions.h"
 

@@ -12,8 +12,8 @@ void GenerateAllQuietPromotions();
 // QUEEN, then KNIGHT only when the knight would check the enemy king.
 void GenerateQuietPromotions();
 
-// The under-promotions that GenerateQuietPromotions leaves out: ROOK,
-// BISHOP, and KNIGHT when the knight would not check.
+// The under-promotions that GenerateQuietPromotions leaves out, in the
+// order ROOK, KNIGHT (when the knight would not check), BISHOP.
 void GenerateQuietUnderPromotions();
 
 // QUEEN only, and only when the exchange test finds the new queen safe. A

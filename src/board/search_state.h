@@ -12,7 +12,8 @@ extern i32 LastSearchSide;   // the EngineSide that score was found for
 // Distance of the current node from the root of the search, in plies: 0
 // at the root. Only the child-search steps move it, each around one call
 // (SearchChild, the quiescence search's child, SearchWithMateBounds for a
-// root move), and the legal-move list's scratch use puts it back.
+// root move), and the legal-move list's scratch use puts it back; the root
+// list sets it to 0 before each search.
 extern i32 SearchPly;
 
 // Search generation: +1 per search, +3 after a board edit; wraps at 2^16.

@@ -368,19 +368,20 @@ bool QueenCannotWinAgainstPawn(Side queenSide, Square pawn, Square queen) {
         case A2: return file > 3 + tempo || rank > 3 + tempo;
         case C2: {
             const bool kingFar = file > 3 || rank > 3 || ownKing == D4;
-            // The queen attacks b1 and b2 (turned), beside the pawn on the corner's side.
-            const bool queenCovers = QueenAttacksBoth(queen, B1 ^ turn, B2 ^ turn);
+            // The queen attacks b1 and b2 (turned), beside the pawn on the
+            // corner's side; looked up only where a zone depends on it.
+            const auto queenCovers = [&] { return QueenAttacksBoth(queen, B1 ^ turn, B2 ^ turn); };
             if (queenSide == WHITE && FileOf(pawn) == 5) {
                 // A black pawn on f2 keeps zones of its own, kept as found:
                 // they are not the c-pawn's reflected, as those of a white
                 // pawn on f7 are. Written here on the turned board.
-                if (pawnKing != C1) return kingFar && !queenCovers;
+                if (pawnKing != C1) return kingFar && !queenCovers();
                 if (queenToMove) return file > 4 || rank > 4 || ownKing == E5;
                 return file > 2 || rank > 3 || ownKing == D4 || ownKing == C4;
             }
             if (pawnKing != C1) return kingFar;
             if (queenToMove) return file > 5 || rank > 4 || ownKing == E5 || ownKing == F5;
-            return kingFar && !queenCovers;
+            return kingFar && !queenCovers();
         }
         default: return false;
     }

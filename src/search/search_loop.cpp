@@ -58,7 +58,7 @@ struct MoveList {
     i32 historyHalf;
     bool hasDeferred;  // losing captures waiting at the end
     i32 deferredAt, deferredEnd;
-    bool underPromotionsKept;  // quiet under-promotions were left out of the list
+    bool underPromotionsKept;  // quiet under-promotions, if any, were left out of the list
 };
 
 // Appends a killer when it fits the position, scored like a quiet move.
