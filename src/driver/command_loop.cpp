@@ -36,13 +36,6 @@ namespace {
 
 i32 TokensInLine = 0;
 
-// A new position is set up: the refusal of an earlier one and the end of
-// the game before are forgotten.
-void ReopenPlay() {
-    PositionRefused = 0;
-    GameOverAnnounced = 0;
-}
-
 // A new search starts from a clean slate of UCI restrictions.
 void ThinkAfterMove() {
     PonderSearch = 0;

@@ -8,6 +8,7 @@
 #include "board/position_check.h"
 #include "driver/command_tokens.h"
 #include "platform/platform.h"
+#include "search/search_limits.h"
 
 i32 ConsoleMode = 1;
 
@@ -101,7 +102,7 @@ bool ReadSettingNumber(const char* line, i64 min, i64 max, const char* kept, i64
 }
 
 bool ReadClockSetting(const char* line, i32* clock) {
-    const std::string kept = *clock == -1 ? "none" : std::to_string(*clock);
+    const std::string kept = *clock == NoClock ? "none" : std::to_string(*clock);
     i64 value = 0;
     if (!ReadSettingNumber(line, INT32_MIN, INT32_MAX, kept.c_str(), &value)) return false;
     *clock = i32(value);

@@ -1,7 +1,8 @@
 // The answers a command gets when it cannot be done, worded for whoever is
 // on the other end: a person at the console reads the reason, an xboard
 // interface the protocol's own lines, a UCI interface "info string" lines.
-// What is refused is decided where the command is read; these only word it.
+// What is refused is decided where the command is read; these word it, and
+// the setting readers below (a number, a clock) decide and word it at once.
 #pragma once
 
 #include <string>

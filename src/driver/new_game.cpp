@@ -41,6 +41,11 @@ void LearnUnfinishedGameAsDraw() {
     MakeMove(last, 1);
 }
 
+void ReopenPlay() {
+    PositionRefused = 0;
+    GameOverAnnounced = 0;
+}
+
 void ForgetGameBefore() {
     std::memset(HistoryScore, 0, sizeof HistoryScore);
     ClearKillers();
@@ -54,8 +59,7 @@ void NewGame() {
     const bool ownGameState = !FritzMode && !UciMode;
     if (ownGameState) LearnUnfinishedGameAsDraw();
     SetupStartPosition();
-    PositionRefused = 0;
-    GameOverAnnounced = 0;
+    ReopenPlay();
     SearchMovesCount = 0;
     ResetMoveLimits();
     ForceMode = 0;

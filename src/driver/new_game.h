@@ -25,6 +25,9 @@ void ClearKillers();
 // own move last, teaches the book as a draw. The position is kept: the
 // engine's move is taken back for the book's walk and played again.
 void LearnUnfinishedGameAsDraw();
+// A new position is set up: the refusal of an earlier one and the end of
+// the game before are forgotten.
+void ReopenPlay();
 // Forgets what the game before left behind: history scores, killers, the
 // last search's score and the book-learning state of that game.
 void ForgetGameBefore();

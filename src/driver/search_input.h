@@ -16,9 +16,9 @@ extern i32 NewGameRequested;  // set up a new game once the search has returned
 
 // The reply the engine expects and has made on its board while it ponders.
 extern Move ExpectedReply;
-// The opponent's legal replies (or, in analysis, the legal moves of the
-// position) stand in MoveStack from PonderReplyStart up to PonderReplyEnd,
-// so that a move typed during the search can be given its full move word.
+// While the engine ponders, the opponent's legal replies stand in
+// MoveStack from PonderReplyStart up to PonderReplyEnd, so that a move
+// typed during the search can be given its full move word.
 extern i32 PonderReplyEnd;
 
 // 1 while the analysis loop runs its searches: lines are then read as

@@ -384,8 +384,7 @@ void UciPosition(i32 tokenCount) {
             RefusePosition(problem, movesWord, tokenCount);
             return;
         }
-        PositionRefused = 0;
-        GameOverAnnounced = 0;
+        ReopenPlay();
     } else {
         RefuseCommand("bad parameters", InputLine,
                       std::string("position: \"") + TokenBuffers[1] + "\" is neither startpos nor fen; position kept");
