@@ -1,6 +1,7 @@
-// Position learning. Nothing of the learning file is held in memory: every
-// lookup and update seeks to an explicit offset and reads or writes
-// little-endian 32-bit words through the one open handle.
+// Position learning. The learning file is not held in memory: every lookup
+// and update seeks to an explicit offset and reads little-endian 32-bit
+// words, or writes a whole record or link, through the one open handle;
+// only the start-up mend reads it in blocks of 256 KiB.
 #include "book/learning.h"
 
 #include <algorithm>
@@ -59,18 +60,26 @@ u32 ReadLearnU32() {
     return LittleEndian32(bytes);
 }
 
+// Writes the bytes where the file stands and flushes them: false, with
+// errno saying why (the write's own failure before the flush's), when any
+// of them did not reach the file.
+bool WriteFlushed(FILE* file, const void* bytes, size_t size) {
+    const bool written = std::fwrite(bytes, 1, size, file) == size;
+    const int error = errno;
+    if (std::fflush(file) != 0 || !written) {
+        if (!written) errno = error;
+        return false;
+    }
+    return true;
+}
+
 // Writes the bytes at offset: false, with errno saying why, when any of
 // them did not reach the file.
 bool WriteLearnBytes(i64 offset, const u8* bytes, size_t size) {
     if (!SeekLearnFile(offset)) return false;
-    const bool written = std::fwrite(bytes, 1, size, LearnFileHandle) == size;
-    const int error = errno;
-    if (std::fflush(LearnFileHandle) != 0 || !written) {
-        if (!written) errno = error;
-        std::clearerr(LearnFileHandle);
-        return false;
-    }
-    return true;
+    if (WriteFlushed(LearnFileHandle, bytes, size)) return true;
+    std::clearerr(LearnFileHandle);
+    return false;
 }
 
 // The file's length with every earlier write included, in 64 bits: a file
@@ -123,14 +132,8 @@ void PutRecordFields(u8* at, u32 key1, u32 key2, i32 depth, i32 score, u32 move)
 // with errno saying why, when they do not all reach it.
 bool WriteEmptyTable(FILE* file) {
     static const unsigned char emptyHeads[4 * LearnChainCount] = {};
-    const bool written = std::fwrite(LearnFileHeader, 1, LearnHeaderBytes, file) == LearnHeaderBytes &&
-                         std::fwrite(emptyHeads, 1, sizeof emptyHeads, file) == sizeof emptyHeads;
-    const int error = errno;
-    if (std::fflush(file) != 0 || !written) {
-        if (!written) errno = error;
-        return false;
-    }
-    return true;
+    return WriteFlushed(file, LearnFileHeader, LearnHeaderBytes) &&
+           WriteFlushed(file, emptyHeads, sizeof emptyHeads);
 }
 
 // Builds the empty table under a temporary name beside the file and links
@@ -159,6 +162,13 @@ bool CreateLearnFile(const std::string& path, std::string* error, bool* existed)
 void PrintLearnNotice(const std::string& line) {
     std::printf("%s%s\n", UciMode ? "info string " : "", line.c_str());
     std::fflush(stdout);
+}
+
+// The file could not be made, for the reason given (the system's words or
+// ours), worded for an engine line.
+void SayCannotCreate(const std::string& reason) {
+    PrintLearnNotice(std::string("Error opening \"") + LearnFileName + "\"! (cannot create it: " +
+                     EngineLineReason(reason) + ")");
 }
 
 // The first failed write ends learning for the session, said once: the
@@ -279,7 +289,7 @@ bool PrepareLearnFile() {
         if (!SeekLearnFile(0) || !WriteEmptyTable(LearnFileHandle)) {
             const std::string reason = SystemErrorText(errno);
             CutFile(LearnFileHandle, 0);
-            PrintLearnNotice(std::string("Error opening \"") + LearnFileName + "\"! (cannot create it: " + reason + ")");
+            SayCannotCreate(reason);
             return false;
         }
         length = LearnFileLength();
@@ -354,8 +364,7 @@ void OpenLearningFile() {
         std::string error;
         bool existed = false;
         if (!CreateLearnFile(opened.path, &error, &existed) && !existed) {
-            PrintLearnNotice(std::string("Error opening \"") + LearnFileName +
-                             "\"! (cannot create it: " + EngineLineReason(error) + ")");
+            SayCannotCreate(error);
             return SwitchLearningOff();
         }
     }
