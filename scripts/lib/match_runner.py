@@ -109,8 +109,9 @@ def elo_text(wins, draws, losses):
 
 
 def percentile(values, fraction):
+    """The value at that fraction of the sorted values; None for none."""
     ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
+    return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))] if ordered else None
 
 
 def print_summary(totals, args, loads, started):
