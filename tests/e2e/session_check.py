@@ -30,7 +30,7 @@ import time
 
 # The chess model and the engine pipe of scripts/lib/.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
-from chess_model import START_FEN, Position, square_name  # noqa: E402
+from chess_model import START_FEN, Position, square_name, square_of  # noqa: E402
 from engine_pipe import EngineDied, EnginePipe  # noqa: E402
 
 # Positions the sessions start from, besides the start position: castling
@@ -176,7 +176,7 @@ class Session:
                 break
             listed += MOVE_ITEM.findall(line)
         engine_moves = sorted("%s%s%s" % item for item in listed)
-        model_moves = sorted(self.model.board[self.square(m[:2])].upper() + m[:4]
+        model_moves = sorted(self.model.board[square_of(m[:2])].upper() + m[:4]
                              for m in self.model.legal_moves())
         if engine_moves != model_moves:
             extra = sorted(set(engine_moves) - set(model_moves))
@@ -195,10 +195,6 @@ class Session:
                 if got != want:
                     raise Fault("%s: board differs on %s (engine %r, model %r) in %s" % (
                         what, "abcdefgh"[file] + str(8 - rank), got, want, fen_of(self.model)))
-
-    @staticmethod
-    def square(name):
-        return (ord(name[1]) - ord("1")) * 8 + ord(name[0]) - ord("a")
 
     def expect_engine_move(self, what, prefix):
         """Waits for the engine's move ('move X' or 'bestmove X'), its
