@@ -12,6 +12,7 @@
 #include "search/hash_move.h"
 #include "search/hash_tables.h"
 #include "search/history.h"
+#include "search/quiescence.h"
 #include "search/repetition.h"
 #include "search/search_limits.h"
 #include "search/trans_table.h"
@@ -20,12 +21,6 @@ namespace {
 
 // The probe's move sources; in check the evasions count as the last stage.
 enum ProbeStage : i32 { HashMoveStage = 1, CaptureStage, PromotionStage, QuietStage };
-
-inline bool IsEnPassant(Move m) {
-    return MovePiece(m) == PAWN && MoveCaptured(m) == EMPTY &&
-           FileOf(MoveFrom(m)) != FileOf(MoveTo(m));
-}
-inline bool IsQuiet(Move m) { return !IsCaptureOrPromotion(m) && !IsEnPassant(m); }
 
 // Ways a child can prove the cutoff.
 enum class Proof { None, Draw, Mate, Table };
@@ -125,7 +120,7 @@ i32 ProbeChildCutoffs(i32 beta, i32 eval, i32 fullExtensions, i32 mateThreat, i3
             saveUndo = 0;
             // Generated moves are tried unchecked; an en-passant capture may
             // expose the king in any stage, since no pin test covers it.
-            if ((!inCheck && stage != HashMoveStage) || IsEnPassant(m)) {
+            if ((!inCheck && stage != HashMoveStage) || IsEnPassantMove(m)) {
                 if (IsSquareAttacked(enemy, board.KingSquare[side])) {
                     UnmakeMove();
                     continue;
@@ -140,7 +135,7 @@ i32 ProbeChildCutoffs(i32 beta, i32 eval, i32 fullExtensions, i32 mateThreat, i3
             MoveStackTop = base;
             *outMove = m;
             ProbedBoundScore = score;
-            if (proof == Proof::Draw || IsQuiet(m)) {
+            if (proof == Proof::Draw || IsQuietMove(m)) {
                 if (inCheck)
                     StoreEvasionKiller(m);
                 else
