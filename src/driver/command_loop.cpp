@@ -636,11 +636,11 @@ bool RunLinesBetweenAnalysisSearches() {
             // Read from the input, none being held: it runs next.
             HoldInputLine(InputLine);
             return false;
-        } else if (command->inAnalysis == InAnalysis::Answer) {
-            command->action(InputLine);
         } else {
+            // Run as the command loop runs it, its words split; only what
+            // acts on the position starts the analysis anew.
             ExecuteCommand();
-            positionChanged = true;
+            if (command->inAnalysis == InAnalysis::Act) positionChanged = true;
         }
     }
 }
