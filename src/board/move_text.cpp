@@ -41,11 +41,26 @@ i32 IsCoordinateMove(const char* text) {
     return 1;
 }
 
+namespace {
+
+// The piece a promotion letter names, in either case; EMPTY for any other
+// character.
+PieceType PromotionPieceOf(char letter) {
+    switch (FoldChar(letter)) {
+    case 'q': return QUEEN;
+    case 'r': return ROOK;
+    case 'b': return BISHOP;
+    case 'n': return KNIGHT;
+    default: return EMPTY;
+    }
+}
+
+}  // namespace
+
 bool IsMoveWord(const char* text) {
     while (*text == ' ' || *text == '\t') text++;
     if (!IsCoordinateMove(text)) return false;
-    const char fifth = FoldChar(text[4]);
-    const bool promotion = fifth == 'q' || fifth == 'r' || fifth == 'b' || fifth == 'n';
+    const bool promotion = PromotionPieceOf(text[4]) != EMPTY;
     const char end = text[promotion ? 5 : 4];
     return end == '\0' || end == ' ' || end == '\t';
 }
@@ -56,22 +71,13 @@ Move ParseCoordinateMove(char fromFile, char fromRank, char toFile, char toRank,
     auto onBoard = [](i32 v) { return v >= 0 && v < 8; };
     if (!onBoard(fileFrom) || !onBoard(rankFrom) || !onBoard(fileTo) || !onBoard(rankTo)) return NoMove;
     const Square from = MakeSquare(fileFrom, rankFrom), to = MakeSquare(fileTo, rankTo);
-    PieceType promoted = EMPTY;
-    switch (promotion) {
-    case 'q': promoted = QUEEN; break;
-    case 'r': promoted = ROOK; break;
-    case 'b': promoted = BISHOP; break;
-    case 'n': promoted = KNIGHT; break;
-    default: break;
-    }
-    return MakeMoveWord(from, to, board.Squares[from], board.Squares[to], promoted);
+    return MakeMoveWord(from, to, board.Squares[from], board.Squares[to], PromotionPieceOf(promotion));
 }
 
 Move ParseMoveText(const char* text) {
     // Stop at the end of a short text instead of reading past it.
     char chars[5] = {0, 0, 0, 0, 0};
     for (i32 i = 0; i < 5 && text[i]; i++) chars[i] = text[i];
-    chars[4] = FoldChar(chars[4]);
     return ParseCoordinateMove(chars[0], chars[1], chars[2], chars[3], chars[4]);
 }
 

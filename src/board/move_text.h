@@ -19,7 +19,8 @@ i32 IsCoordinateMove(const char* text);
 // either case). "e7e8q", "E1G1" and "e7e8Q" are; "e7e8qq" and "e2e4x" are
 // not.
 bool IsMoveWord(const char* text);
-// The move word for the current board; 0 when a square is off the board.
+// The move word for the current board (the promotion letter in either
+// case); 0 when a square is off the board.
 Move ParseCoordinateMove(char fromFile, char fromRank, char toFile, char toRank, char promotion);
 // The move of a coordinate text (its promotion letter in either case).
 Move ParseMoveText(const char* text);
