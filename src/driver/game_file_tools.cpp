@@ -84,14 +84,15 @@ FILE* CreateEpdSample(const std::string& inputPath) {
 }
 
 // Reads one line, its line feed included, however long; false at the end
-// of the file, also for a last line without its line feed.
+// of the file. A last line without its line feed is a line (editors and
+// scripts often leave it off).
 bool ReadWholeLine(FILE* file, std::string& line) {
     line.clear();
     for (int c; (c = std::getc(file)) != EOF;) {
         line += char(c);
         if (c == '\n') return true;
     }
-    return false;
+    return !line.empty();
 }
 
 // ---------------------------------------------------------------------------
@@ -331,7 +332,6 @@ void EvaluateEpdFile(const char* path) {
     std::string line;
     i32 lineCount = 0;
     std::string writeProblem;
-    // A line cut short by the end of the file is not a whole record.
     while (writeProblem.empty() && ReadWholeLine(input.file, line)) {
         // The position is read without the line's end.
         std::string position = line;

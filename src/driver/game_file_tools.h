@@ -40,7 +40,8 @@ i32 ProcessPgnFile();
 void EvaluatePgnGame();
 
 // epdevl: prints the static score of every position of the named EPD file
-// (lines of any length) and copies every tenth line to EpdSamplePath.
+// (lines of any length, the last one with or without its line feed) and
+// copies every tenth line to EpdSamplePath.
 // Prints "Error opening file out.epd... (<why>)" and evaluates nothing when
 // that file cannot be made new; a sample that cannot be written whole is
 // removed, with "Error writing file out.epd... (<reason>; it is removed)".

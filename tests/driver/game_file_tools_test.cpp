@@ -461,7 +461,7 @@ TEST_F(GameFileTools, EpdFixturePrintsEveryScoreAndSamplesEveryTenthLine) {
 }
 
 // Refused positions, lines of any length and a last line without its line
-// feed.
+// feed, which is a line like the others.
 TEST_F(GameFileTools, EpdLinesThatAreNotPositions) {
     const std::string epd = ReadFile(FixturePath("positions.epd"));
     std::vector<std::string> lines = LinesOf(epd.substr(0, epd.size() - 1));
@@ -475,18 +475,19 @@ TEST_F(GameFileTools, EpdLinesThatAreNotPositions) {
     // Line 27: a long line that is no position, refused once.
     text += std::string(3000, 'y') + "\n";
     for (i32 i = 0; i < 4; i++) text += lines[i];
-    // Cut short by the end of the file: not read as a line.
-    text += "4k3/8/8/8/8/8/8/4K3 w - -";
+    // Ended by the end of the file, without its line feed: a line too.
+    const std::string lastLine = "4k3/8/8/8/8/8/8/4K3 w - -";
+    text += lastLine;
     WriteFile("mixed.epd", text);
 
     const std::string output = Captured([] { EvaluateEpdFile("mixed.epd"); });
     const std::vector<std::string> printed = LinesOf(output.substr(0, output.size() - 1));
-    ASSERT_EQ(printed.size(), 31u) << output;
-    for (i32 i = 0; i < 31; i++) {
+    ASSERT_EQ(printed.size(), 32u) << output;
+    for (i32 i = 0; i < 32; i++) {
         if (i == 2 || i == 26 || i == 29) {
             EXPECT_EQ(printed[i].rfind("Illegal position", 0), 0u) << i;
         } else {
-            const std::string& source = i < 25 ? lines[i] : i == 25 ? longLine : lines[i - 27];
+            const std::string& source = i < 25 ? lines[i] : i == 25 ? longLine : i < 31 ? lines[i - 27] : lastLine;
             EXPECT_EQ(printed[i], ExpectedScoreLine(source)) << i;
         }
     }
@@ -646,6 +647,45 @@ TEST(GameFileToolsRun, EpdevlNeverWritesOverAFile) {
             after.erase("out.epd");
         }
         EXPECT_EQ(after, before);
+    }
+}
+
+// A last line without its line feed is a line: epdevl scores it and, as a
+// tenth line, samples it, exactly as with its line feed (the sample then
+// ends as the input does). The EPD file is only read.
+TEST(GameFileToolsRun, EpdevlReadsALastLineWithoutItsLineFeed) {
+    const std::vector<std::string> fixture = LinesOf(ReadFile(FixturePath("positions.epd")));
+    std::string twenty;
+    for (i32 i = 0; i < 20; i++) twenty += fixture[size_t(i)];
+    const struct {
+        const char* name;
+        std::string text;  // ends with its line feed
+        size_t scores;
+    } cases[] = {
+        {"one position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4;\n", 1},
+        {"twenty positions, the last one sampled", twenty, 20},
+        {"a last line with a carriage return", "4k3/8/8/8/8/8/8/4K3 w - -\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string printed[2], sample[2];
+        for (const bool withLineFeed : {true, false}) {
+            const std::string dir = ToolScratchDir();
+            WriteFile(dir + "/in.epd", withLineFeed ? c.text : c.text.substr(0, c.text.size() - 1));
+            const auto before = DirectoryDigest(dir);
+            const EngineRun run = RunEngineWithFileSizeLimit("epdevl in.epd\nquit\n", dir, 0);
+            EXPECT_EQ(run.exitCode, 0);
+            printed[withLineFeed] = run.output.substr(run.output.find("No EGTB files found\n"));
+            EXPECT_EQ(ScoreLines(printed[withLineFeed]), c.scores) << printed[withLineFeed];
+            sample[withLineFeed] = ReadFile(dir + "/out.epd");
+            auto after = DirectoryDigest(dir);
+            after.erase("out.epd");
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_EQ(printed[false], printed[true]);
+        const std::string tenth = c.scores >= 20 ? fixture[9] + fixture[19] : "";
+        EXPECT_EQ(sample[true], tenth);
+        EXPECT_EQ(sample[false], tenth.substr(0, tenth.empty() ? 0 : tenth.size() - 1));
     }
 }
 
