@@ -51,13 +51,26 @@ void ReportToolFile(const char* action, const char* path, const std::string& rea
     std::fflush(stdout);
 }
 
+// Why one of the tools' files did not open, for its line: nothing for an
+// input that is not there (the line names it), else the reason.
+std::string OpenFailureReason(const OpenedFile& opened, const char* mode) {
+    switch (opened.failure) {
+        case OpenFailure::None: return "";
+        case OpenFailure::NotRegular: return "not a regular file";
+        // A file made or appended to is missing only with its folder.
+        case OpenFailure::Missing: return mode[0] == 'r' ? "" : "its folder is missing";
+        case OpenFailure::CannotOpen: return SystemErrorText(opened.errorNumber);
+    }
+    return "";
+}
+
 // Opens one of the tools' files, only a regular file and without waiting: a
-// FIFO of that name would block the open, or every read, for ever. Null
-// after the tool's line saying so.
+// FIFO of that name would block the open, or every read, for ever. Its
+// name and folder are matched without regard to case. Null after the
+// tool's line saying so.
 OpenedFile OpenToolInput(const char* path, const char* mode) {
     const OpenedFile opened = OpenRegularFile(path, mode);
-    if (!opened.file)
-        ReportToolFile("opening", path, opened.failure == OpenFailure::NotRegular ? "not a regular file" : "");
+    if (!opened.file) ReportToolFile("opening", path, OpenFailureReason(opened, mode));
     return opened;
 }
 

@@ -210,7 +210,10 @@ struct OpenedFile {
 // without a writer would block the open, and reading one would wait for
 // ever), and the open itself does not wait, so a FIFO put in its place
 // meanwhile is refused too. Modes "r", "r+", "w", "w+", "a", "a+" with "b"
-// and "x" as fopen takes them.
+// and "x" as fopen takes them. Names are matched without regard to case as
+// Windows matches them: a read or an append opens the file that is there
+// (ResolvePathTranslated); a write ("w") creates the name as given, in the
+// directory matched so.
 OpenedFile OpenRegularFile(const char* path, const char* mode);
 
 // OpenRegularFile of the name as given and, when nothing of that name
@@ -222,8 +225,10 @@ OpenedFile OpenRegularFileTrimmingBlanks(const char* path, const char* mode);
 OpenedFile OpenRegularFileAsNamed(const std::string& path, const char* mode);
 
 // The path the file system has for a Windows-style path: the translated
-// path when it exists, else its case-insensitive match, else the translated
-// path as it is.
+// path when it exists, else its case-insensitive match; for a file not yet
+// there, its name as given in the directory matched without regard to case
+// (c:\work\my_eval.csv lands in an existing Work/); else the translated path
+// as it is.
 std::string ResolvePathTranslated(const char* path);
 
 // Device and inode: two paths that name the same directory have the same.

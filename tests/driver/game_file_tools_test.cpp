@@ -738,4 +738,65 @@ TEST(GameFileToolsRun, PgnevalSaysAFailedWriteAndKeepsEveryWholeLine) {
     }
 }
 
+// The folder of pgneval's files may be spelled in any case, as on the file
+// system the path c:\work was written for: the CSV goes where the games are
+// read from, into a file of that name in any case that is there (appended
+// to, its earlier lines kept) or into a new my_eval.csv. One that cannot be
+// opened is said with the reason. No other file of the user's changes, and
+// no second folder is made.
+TEST(GameFileToolsRun, PgnevalFindsItsCsvBesideTheGamesInAFolderOfAnyCase) {
+    const std::string games = ReadFile(FixturePath("games.pgn"));
+    const std::string referenceDir = ToolScratchDir();
+    WriteFile(referenceDir + "/work/source.pgn", games);
+    ASSERT_EQ(RunEngineWithFileSizeLimit("pgneval\nquit\n", referenceDir, 0).exitCode, 0);
+    const std::string exported = ReadFile(referenceDir + "/work/my_eval.csv");
+    ASSERT_GE(LinesOf(exported).size(), 2u) << exported;
+
+    const std::string earlier = "1;2;3;an earlier line\n";
+    const struct {
+        const char* name;
+        const char* folder;
+        const char* source;
+        const char* csv;       // the CSV there before ("" none; "->" + target: a link)
+        std::string written;   // the CSV after
+        const char* message;   // "" none
+    } cases[] = {
+        {"a new CSV beside the games", "Work", "Source.PGN", "", exported, ""},
+        {"an existing CSV in another case", "WORK", "source.pgn", "My_Eval.csv", earlier + exported, ""},
+        {"a CSV that cannot be opened", "Work", "source.pgn", "->my_eval.csv", "",
+         "Error opening file c:\\work\\my_eval.csv... (Too many levels of symbolic links)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = MakeScratchDir();
+        WriteFile(dir + "/values.txt", ReadFile(std::string(KORVALENT_SOURCE_DIR) + "/values.txt"));
+        const std::string folder = dir + "/" + c.folder;
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        WriteFile(folder + "/" + c.source, games);
+        const std::string csv = c.csv;
+        const std::string csvName = csv.empty() || csv[0] == '-' ? "my_eval.csv" : csv;
+        if (csv[0] == '-')
+            ASSERT_EQ(symlink(csv.substr(2).c_str(), (folder + "/my_eval.csv").c_str()), 0);
+        else if (!csv.empty())
+            WriteFile(folder + "/" + csv, earlier);
+        const auto before = DirectoryDigest(dir), beforeInFolder = DirectoryDigest(folder);
+
+        const EngineRun run = RunEngineWithFileSizeLimit("pgneval\nquit\n", dir, 0);
+        EXPECT_EQ(run.exitCode, 0);
+        const std::string printed = run.output.substr(run.output.find("No EGTB files found\n"));
+        if (*c.message) {
+            EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
+        } else {
+            EXPECT_EQ(printed.find("Error"), std::string::npos) << printed;
+            EXPECT_EQ(ReadFile(folder + "/" + csvName), c.written);
+        }
+        EXPECT_EQ(DirectoryDigest(dir), before);
+        auto afterInFolder = DirectoryDigest(folder);
+        if (!*c.message) afterInFolder.erase(csvName);
+        auto expectedInFolder = beforeInFolder;
+        if (!*c.message) expectedInFolder.erase(csvName);
+        EXPECT_EQ(afterInFolder, expectedInFolder);
+    }
+}
+
 }  // namespace
