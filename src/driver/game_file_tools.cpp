@@ -51,13 +51,26 @@ void ReportToolFile(const char* action, const char* path, const std::string& rea
     std::fflush(stdout);
 }
 
+// Why one of the tools' files did not open, for its line: nothing for an
+// input that is not there (the line names it), else the reason.
+std::string OpenFailureReason(const OpenedFile& opened, const char* mode) {
+    switch (opened.failure) {
+        case OpenFailure::None: return "";
+        case OpenFailure::NotRegular: return "not a regular file";
+        // A file made or appended to is missing only with its folder.
+        case OpenFailure::Missing: return mode[0] == 'r' ? "" : "its folder is missing";
+        case OpenFailure::CannotOpen: return SystemErrorText(opened.errorNumber);
+    }
+    return "";
+}
+
 // Opens one of the tools' files, only a regular file and without waiting: a
-// FIFO of that name would block the open, or every read, for ever. Null
-// after the tool's line saying so.
+// FIFO of that name would block the open, or every read, for ever. Its
+// name and folder are matched without regard to case. Null after the
+// tool's line saying so.
 OpenedFile OpenToolInput(const char* path, const char* mode) {
     const OpenedFile opened = OpenRegularFile(path, mode);
-    if (!opened.file)
-        ReportToolFile("opening", path, opened.failure == OpenFailure::NotRegular ? "not a regular file" : "");
+    if (!opened.file) ReportToolFile("opening", path, OpenFailureReason(opened, mode));
     return opened;
 }
 
@@ -84,14 +97,15 @@ FILE* CreateEpdSample(const std::string& inputPath) {
 }
 
 // Reads one line, its line feed included, however long; false at the end
-// of the file, also for a last line without its line feed.
+// of the file. A last line without its line feed is a line (editors and
+// scripts often leave it off).
 bool ReadWholeLine(FILE* file, std::string& line) {
     line.clear();
     for (int c; (c = std::getc(file)) != EOF;) {
         line += char(c);
         if (c == '\n') return true;
     }
-    return false;
+    return !line.empty();
 }
 
 // ---------------------------------------------------------------------------
@@ -331,7 +345,6 @@ void EvaluateEpdFile(const char* path) {
     std::string line;
     i32 lineCount = 0;
     std::string writeProblem;
-    // A line cut short by the end of the file is not a whole record.
     while (writeProblem.empty() && ReadWholeLine(input.file, line)) {
         // The position is read without the line's end.
         std::string position = line;

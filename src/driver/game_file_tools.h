@@ -10,7 +10,9 @@
 #include "board/types.h"
 
 // The fixed files of pgneval, as printed; opened relative to the working
-// directory (work/source.pgn, work/my_eval.csv).
+// directory (work/source.pgn, work/my_eval.csv), names and folder matched
+// without regard to case: a new my_eval.csv goes into the folder the
+// source is read from.
 constexpr const char* PgnSourcePath = "c:\\work\\source.pgn";
 constexpr const char* PgnEvalCsvPath = "c:\\work\\my_eval.csv";
 // The sample file of epdevl, made new in the working directory: never over
@@ -29,7 +31,8 @@ extern i32 PlyCountTag;
 extern i32 PgnGameFailed;
 
 // pgneval: replays every game of PgnSourcePath. Prints "Error opening file
-// ..." and returns when the PGN file or the CSV file cannot be opened, and
+// ..." and returns when the PGN file or the CSV file cannot be opened (with
+// the reason, unless the PGN file is missing), and
 // "Error writing file ... (<reason>)" when a line cannot be appended (a
 // full disk), the file then cut back to its last whole line. Always
 // returns 1.
@@ -40,7 +43,8 @@ i32 ProcessPgnFile();
 void EvaluatePgnGame();
 
 // epdevl: prints the static score of every position of the named EPD file
-// (lines of any length) and copies every tenth line to EpdSamplePath.
+// (lines of any length, the last one with or without its line feed) and
+// copies every tenth line to EpdSamplePath.
 // Prints "Error opening file out.epd... (<why>)" and evaluates nothing when
 // that file cannot be made new; a sample that cannot be written whole is
 // removed, with "Error writing file out.epd... (<reason>; it is removed)".

@@ -299,15 +299,6 @@ bool LineGoesOn(const char* line, FILE* file) {
     return next != '\n';
 }
 
-// Windows editors begin a UTF-8 file with a byte-order mark (EF BB BF):
-// it is no part of the first setting.
-void SkipByteOrderMark(FILE* file) {
-    static const unsigned char mark[3] = {0xEF, 0xBB, 0xBF};
-    unsigned char start[3];
-    if (std::fread(start, 1, sizeof start, file) != sizeof start || std::memcmp(start, mark, sizeof mark) != 0)
-        std::rewind(file);
-}
-
 }  // namespace
 
 void ReadIniFile() {
@@ -325,6 +316,7 @@ void ReadIniFile() {
     }
     FILE* file = opened.file;
     if (file == nullptr) return;
+    // A byte-order mark (Windows editors write one) is no part of the first setting.
     SkipByteOrderMark(file);
     SettingsLine = 0;
     // Each read stops after SettingsReadChars characters; the rest of a longer

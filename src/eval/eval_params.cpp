@@ -611,33 +611,106 @@ constexpr const char* ValuesFileName = "values.txt";
 constexpr i32 FirstResetPosition = 9;
 constexpr i32 LastResetPosition = 36;
 
+// The file whose numbers are in force: the path of the last load that read
+// it whole, or of the last write. A file that is there but was not loaded
+// (refused, or put there after a load that found none) holds the user's
+// numbers, not the engine's: writing the values in force over it would
+// destroy them.
+static std::string ValuesInForcePath;
+
 static bool IsSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// What a read of one number found.
-enum class NumberRead { Value, NoNumber, End, OutOfRange };
+// A word of the file as a refusal quotes it: bytes that are no printable
+// ASCII as \xNN (a NUL of UTF-16 text, a stray mark), cut after
+// QuotedWordChars characters with "...".
+namespace {
+struct QuotedWord {
+    static constexpr size_t QuotedWordChars = 24;
+    std::string text;
+    bool cut = false;
+    void Add(int c) {
+        if (cut) return;
+        if (text.size() >= QuotedWordChars) {
+            text += "...";
+            cut = true;
+        } else if (c > ' ' && c < 0x7F) {
+            text += char(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(c) & 0xFFu);
+            text += escaped;
+        }
+    }
+};
+}  // namespace
 
-// Reads the next decimal integer, skipping white space before it. End at
-// the end of the file, NoNumber at text that is not a number, OutOfRange
-// for a number outside MinParamValue..MaxParamValue.
-static NumberRead ReadNumber(FILE* file, i32& value) {
+static_assert(EvalParamCount == 3280 && MinParamValue == -32768 && MaxParamValue == 32767,
+              "the refusals below name the count and the range");
+
+// Reads the numbers of "values.txt": words between white space of any kind,
+// each an optional sign and decimal digits in MinParamValue..MaxParamValue,
+// at most EvalParamCount of them. "" when the file is that and nothing else;
+// else why not, with the line of the word refused:
+// `line 11: "abc" is no number`.
+static std::string ReadValueWords(FILE* file, std::vector<i32>& values) {
+    i32 line = 1;
     int c = std::getc(file);
-    while (c != EOF && IsSpace(c)) c = std::getc(file);
-    if (c == EOF) return NumberRead::End;
-    const bool negative = c == '-';
-    if (c == '-' || c == '+') c = std::getc(file);
-    if (c < '0' || c > '9') return NumberRead::NoNumber;
-    // Digits beyond the range only need to be told apart from it.
-    constexpr i64 Beyond = i64(MaxParamValue) + 2;
-    i64 magnitude = 0;
-    for (; c >= '0' && c <= '9'; c = std::getc(file))
-        magnitude = std::min(magnitude * 10 + (c - '0'), Beyond);
-    if (c != EOF) std::ungetc(c, file);
-    const i64 signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < MinParamValue || signedValue > MaxParamValue) return NumberRead::OutOfRange;
-    value = i32(signedValue);
-    return NumberRead::Value;
+    for (;;) {
+        for (; c != EOF && IsSpace(c); c = std::getc(file))
+            if (c == '\n') line++;
+        if (c == EOF) return "";
+        // One word, to the next white space: read whole, so that "12abc" is
+        // refused as a word rather than taken as 12.
+        QuotedWord quoted;
+        const bool negative = c == '-';
+        bool digitsOnly = true, anyDigit = false;
+        // Digits beyond the range only need to be told apart from it.
+        constexpr i64 Beyond = i64(MaxParamValue) + 2;
+        i64 magnitude = 0;
+        for (bool first = true; c != EOF && !IsSpace(c); c = std::getc(file), first = false) {
+            quoted.Add(c);
+            if (c >= '0' && c <= '9') {
+                anyDigit = true;
+                magnitude = std::min(magnitude * 10 + (c - '0'), Beyond);
+            } else if (!(first && (c == '-' || c == '+'))) {
+                digitsOnly = false;
+            }
+        }
+        const i64 value = negative ? -magnitude : magnitude;
+        const char* fault = nullptr;
+        if (i32(values.size()) == EvalParamCount)
+            fault = "is beyond the 3280 numbers";
+        else if (!digitsOnly || !anyDigit)
+            fault = "is no number";
+        else if (value < MinParamValue || value > MaxParamValue)
+            fault = "is out of range -32768 to 32767";
+        if (fault) return "line " + std::to_string(line) + ": \"" + quoted.text + "\" " + fault;
+        values.push_back(i32(value));
+    }
+}
+
+// Why the file at path gives no values, or "" with its values read: the
+// text of the refusal, after "Error loading values.txt". A missing file is
+// said without a reason.
+static std::string ReadValuesFile(const char* path, std::vector<i32>& values, bool* missing) {
+    // Only a regular file: a FIFO of that name would hold start-up for ever.
+    const OpenedFile opened = OpenRegularFile(path, "r");
+    *missing = opened.failure == OpenFailure::Missing;
+    if (opened.failure == OpenFailure::NotRegular) return "not a regular file";
+    if (!opened.file) return *missing ? "" : SystemErrorText(opened.errorNumber);
+    std::string problem;
+    // The numbers are ASCII: UTF-8 with or without its mark, never UTF-16.
+    if (SkipByteOrderMark(opened.file) == TextStart::Utf16)
+        problem = "UTF-16 text; save it as UTF-8";
+    else
+        problem = ReadValueWords(opened.file, values);
+    if (problem.empty() && std::ferror(opened.file)) problem = SystemErrorText(errno);
+    std::fclose(opened.file);
+    // Nothing but white space holds no values at all.
+    if (problem.empty() && values.empty()) problem = "empty";
+    return problem;
 }
 
 bool LoadValues() { return LoadValuesFrom(ValuesFileName); }
@@ -651,31 +724,16 @@ bool LoadValuesFrom(const char* path) {
     ClearCorrectionTables();
     SetAttackerCountWeight(false);
 
-    // The numbers up to the first text that is not one (a short or
-    // malformed file leaves the rest at its current values); a number out
-    // of range refuses the whole file, as one that cannot be opened, and so
-    // does an empty file (nothing but white space), which holds no values
-    // at all: the built-in ones stay, as without a file.
+    // A file is used whole or not at all: one refused for any reason plays
+    // the values a missing file leaves, and says why. A short file is whole:
+    // the positions after its last number keep their values.
     std::vector<i32> values;
-    bool refused = true;
-    const char* reason = "";
-    // Only a regular file: a FIFO of that name would hold start-up for ever.
-    const OpenedFile opened = OpenRegularFile(path, "r");
-    if (FILE* file = opened.file) {
-        values.reserve(EvalParamCount);
-        NumberRead read = NumberRead::Value;
-        i32 value = 0;
-        while (i32(values.size()) < EvalParamCount &&
-               (read = ReadNumber(file, value)) == NumberRead::Value)
-            values.push_back(value);
-        std::fclose(file);
-        const bool empty = values.empty() && read == NumberRead::End;
-        refused = read == NumberRead::OutOfRange || empty;
-        if (empty) reason = " (empty)";
-    }
-    if (opened.failure == OpenFailure::NotRegular) reason = " (not a regular file)";
-    if (refused) {
-        std::printf("Error loading values.txt%s\n", reason);
+    values.reserve(EvalParamCount);
+    bool missing = false;
+    const std::string problem = ReadValuesFile(path, values, &missing);
+    if (missing || !problem.empty()) {
+        ValuesInForcePath.clear();
+        std::printf("Error loading values.txt%s\n", problem.empty() ? "" : (" (" + problem + ")").c_str());
         std::fflush(stdout);
         return false;
     }
@@ -683,6 +741,7 @@ bool LoadValuesFrom(const char* path) {
     for (const ParamSlot& slot : ParamSlots)
         for (i32 k = 0; k < slot.count && next < i32(values.size()); k++)
             SlotValue(slot, k) = values[size_t(next++)];
+    ValuesInForcePath = path;
 
     ApplyCorrections();
     SetAttackerCountWeight(true);
@@ -698,7 +757,14 @@ bool WriteValuesTo(const char* path) {
     // the new one is whole: any failure leaves the old file as it was.
     AtomicFileWriter writer;
     std::string problem;
-    bool written = writer.Open(ResolvePathTranslated(path), &problem);
+    const std::string target = ResolvePathTranslated(path);
+    bool written = writer.Open(target, &problem);
+    // A file the engine did not load holds numbers that are not in force.
+    FileIdentity there;
+    if (written && ValuesInForcePath != path && PathIdentity(target, &there)) {
+        problem = "it was not loaded and is kept: mend it and \"reload\", or move it away";
+        written = false;
+    }
     for (const ParamSlot& slot : ParamSlots) {
         for (i32 k = 0; k < slot.count && written; k++) {
             if (std::fprintf(writer.File(), "%d\n", SlotValue(slot, k)) < 0) {
@@ -711,8 +777,10 @@ bool WriteValuesTo(const char* path) {
     if (!written) {
         std::printf("Error writing values.txt (%s); nothing written\n", problem.c_str());
         std::fflush(stdout);
+        return false;
     }
-    return written;
+    ValuesInForcePath = path;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

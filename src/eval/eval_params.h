@@ -232,17 +232,22 @@ void SetBuiltInEvalParams();
 
 // Reads "values.txt" from the working directory (LoadValuesFrom for any
 // other path). Resets the material parameters first; every value the file
-// does not supply keeps its current value. Prints "Error loading
-// values.txt" and returns false when the file cannot be opened or holds a
-// number outside MinParamValue..MaxParamValue (then none of it is used).
+// does not supply (a short file) keeps its current value. A file is used
+// whole or not at all: without one, "Error loading values.txt" and false;
+// one that cannot be used is refused the same way, with the reason in
+// brackets ("line 11: \"abc\" is no number", a number out of
+// MinParamValue..MaxParamValue, more than EvalParamCount numbers, UTF-16
+// text, "empty"). A UTF-8 byte-order mark at the start is skipped.
 bool LoadValues();
 bool LoadValuesFrom(const char* path);
 
 // Writes the 3280 current values, one per line, to "values.txt" (or path)
 // through a temporary file renamed over it (AtomicFileWriter), so a failure
 // leaves the old file whole; through a link, the file it leads to is
-// written and the link stays. Prints "Error writing values.txt (<reason>);
-// nothing written" and returns false on failure.
+// written and the link stays. A file there that the last load did not read
+// (refused, or put there after a load found none) is never replaced: it
+// holds the user's numbers, not those in force. Prints "Error writing
+// values.txt (<reason>); nothing written" and returns false on failure.
 bool WriteValues();
 bool WriteValuesTo(const char* path);
 

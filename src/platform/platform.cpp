@@ -306,10 +306,28 @@ bool IsRegularFile(FILE* file) {
     return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The translated path with its directory part matched without regard to
+// case, the name kept as given: where a new file of that name goes.
+static std::string InMatchedDirectory(const std::string& translated) {
+    const size_t slash = translated.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return translated;
+    const std::string directory = FindFileCaseInsensitive(translated.substr(0, slash));
+    return directory.empty() ? translated : directory + translated.substr(slash);
+}
+
 std::string ResolvePathTranslated(const char* path) {
     const std::string translated = TranslatePath(path);
     const std::string match = FindFileCaseInsensitive(translated);
-    return match.empty() ? translated : match;
+    return match.empty() ? InMatchedDirectory(translated) : match;
+}
+
+TextStart SkipByteOrderMark(FILE* file) {
+    unsigned char start[3];
+    const size_t got = std::fread(start, 1, sizeof start, file);
+    if (got == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) return TextStart::Utf8Mark;
+    std::rewind(file);
+    const bool utf16 = got >= 2 && ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF));
+    return utf16 ? TextStart::Utf16 : TextStart::Plain;
 }
 
 // The open(2) flags of an fopen mode, and the mode fdopen takes for them.
@@ -371,14 +389,23 @@ static OpenedFile OpenRegularPath(OpenedFile opened, const char* mode) {
 
 OpenedFile OpenRegularFile(const char* path, const char* mode) {
     OpenedFile opened;
-    // Only a file that must already exist is looked for in other cases; a
-    // write creates the name as given.
     const std::string translated = TranslatePath(path);
-    const bool mustExist = mode[0] == 'r';
-    const std::string found = mustExist ? FindFileCaseInsensitive(translated) : translated;
+    if (mode[0] == 'a') {
+        // Lines go to the end of the file that is there, whatever the case
+        // of its name or its folder's.
+        opened.path = ResolvePathTranslated(path);
+        return OpenRegularPath(opened, mode);
+    }
+    if (mode[0] == 'w') {
+        // A write creates the name as given, in the folder that is there.
+        opened.path = InMatchedDirectory(translated);
+        return OpenRegularPath(opened, mode);
+    }
+    // A read opens the file that is there.
+    const std::string found = FindFileCaseInsensitive(translated);
     opened.path = found.empty() ? translated : found;
     // A kept listing has answered already: no call to learn it again.
-    if (mustExist && found.empty() && ListingCache) return OpenFailed(opened, OpenFailure::Missing, ENOENT);
+    if (found.empty() && ListingCache) return OpenFailed(opened, OpenFailure::Missing, ENOENT);
     return OpenRegularPath(opened, mode);
 }
 

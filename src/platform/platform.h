@@ -94,6 +94,17 @@ std::string TrimTrailingBlanks(const char* text);
 // 1 when the open stream is a regular file (not a directory or a device).
 bool IsRegularFile(FILE* file);
 
+// How a text file begins. Windows editors start UTF-8 text with a
+// byte-order mark (EF BB BF) and save "Unicode" text as UTF-16, which
+// starts with its own mark (FF FE or FE FF).
+enum class TextStart { Plain, Utf8Mark, Utf16 };
+
+// Reads past a UTF-8 byte-order mark at the start of the file just opened
+// (it is no part of the text) and leaves any other start to be read. Says
+// what the file begins with, so that a reader can refuse UTF-16, which no
+// byte-wise reader can take.
+TextStart SkipByteOrderMark(FILE* file);
+
 // Where a file written under path lands, and whether it may be replaced.
 // Symbolic links are followed to the file they lead to (which need not
 // exist yet; a relative link is read from the link's directory) into
@@ -199,7 +210,10 @@ struct OpenedFile {
 // without a writer would block the open, and reading one would wait for
 // ever), and the open itself does not wait, so a FIFO put in its place
 // meanwhile is refused too. Modes "r", "r+", "w", "w+", "a", "a+" with "b"
-// and "x" as fopen takes them.
+// and "x" as fopen takes them. Names are matched without regard to case as
+// Windows matches them: a read or an append opens the file that is there
+// (ResolvePathTranslated); a write ("w") creates the name as given, in the
+// directory matched so.
 OpenedFile OpenRegularFile(const char* path, const char* mode);
 
 // OpenRegularFile of the name as given and, when nothing of that name
@@ -211,8 +225,10 @@ OpenedFile OpenRegularFileTrimmingBlanks(const char* path, const char* mode);
 OpenedFile OpenRegularFileAsNamed(const std::string& path, const char* mode);
 
 // The path the file system has for a Windows-style path: the translated
-// path when it exists, else its case-insensitive match, else the translated
-// path as it is.
+// path when it exists, else its case-insensitive match; for a file not yet
+// there, its name as given in the directory matched without regard to case
+// (c:\work\my_eval.csv lands in an existing Work/); else the translated path
+// as it is.
 std::string ResolvePathTranslated(const char* path);
 
 // Device and inode: two paths that name the same directory have the same.

@@ -349,6 +349,86 @@ TEST(Console, WriteValuesWritesOnlyValuesTxt) {
     }
 }
 
+// The shipped values.txt with a user's numbers at lines 1 (3) and 2953
+// (25), both unlike the built-in ones, and any other line replaced.
+std::string UserValues(i32 replaced = 0, const std::string& replacement = "") {
+    std::istringstream shipped(ReadTestText(std::string(KORVALENT_SOURCE_DIR) + "/values.txt"));
+    std::string text;
+    i32 position = 1;
+    for (std::string line; std::getline(shipped, line); position++)
+        text += (position == replaced ? replacement : position == 1 ? "3" : position == 2953 ? "25" : line) + "\n";
+    return text;
+}
+
+// A values.txt that starts with a UTF-8 byte-order mark, as Windows
+// Notepad saves it, is read whole: its numbers are in force (the evaluation
+// is that of the same file without the mark), and "writevalues" writes them
+// back as they were.
+TEST(Console, ValuesFileWithAByteOrderMarkIsReadWhole) {
+    const std::string session =
+        "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\nevl\nreload\nevl\n";
+    const std::string plainDir = MakeScratchDir(), markedDir = MakeScratchDir();
+    std::ofstream(plainDir + "/values.txt", std::ios::binary) << UserValues();
+    std::ofstream(markedDir + "/values.txt", std::ios::binary) << "\xEF\xBB\xBF" + UserValues();
+    const EngineRun plain = RunEngineWithFileSizeLimit(session + "quit\n", plainDir, 0);
+    const EngineRun marked = RunEngineWithFileSizeLimit(session + "writevalues\nquit\n", markedDir, 0);
+    EXPECT_EQ(marked.output.find("values.txt"), std::string::npos) << marked.output;
+    EXPECT_NE(marked.output.find("Heuristic = "), std::string::npos) << marked.output;
+    EXPECT_EQ(marked.output, plain.output);
+    EXPECT_EQ(ReadTestText(markedDir + "/values.txt"), UserValues());
+}
+
+// "writevalues" replaces only the values.txt whose numbers are in force:
+// the one loaded whole, or one it wrote. A file put there after start-up
+// found none, or one that was refused, is the user's: it is said and kept
+// byte for byte, until "reload" has read it.
+TEST(Console, WriteValuesKeepsAFileThatWasNotLoaded) {
+    const std::string dir = MakeScratchDir();
+    const std::string path = dir + "/values.txt";
+    EnginePipe engine(dir);
+    // Each step: what the user does to the file, the commands, what they print.
+    const std::string kept =
+        "Error writing values.txt (it was not loaded and is kept: mend it and \"reload\", or move it away); nothing "
+        "written";
+    const std::string withWord = UserValues(11, "abc");
+    const std::string builtIn = ReadTestText(std::string(KORVALENT_SOURCE_DIR) + "/values.txt");
+    const std::string removed = "(removed)";
+    const struct {
+        const char* name;
+        std::string fileBefore;  // written before the commands ("" none)
+        const char* commands;
+        std::vector<std::string> said;
+        std::string fileAfter;
+    } steps[] = {
+        {"start-up found none; the user puts one there", UserValues(), "writevalues", {kept}, UserValues()},
+        {"moved away: the values in force are written", removed, "writevalues", {}, builtIn},
+        {"and written again", "", "writevalues", {}, builtIn},
+        {"the user's again: reloaded, in force and written back", UserValues(), "reload\nwritevalues", {},
+         UserValues()},
+        {"a word put in: refused at reload, then kept", withWord, "reload\nwritevalues",
+         {"Error loading values.txt (line 11: \"abc\" is no number)", kept}, withWord},
+        {"mended and reloaded", UserValues(), "reload\nwritevalues", {}, UserValues()},
+    };
+    ASSERT_TRUE(engine.WaitFor("No EGTB files found", 30000)) << engine.Transcript();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.fileBefore == removed)
+            std::remove(path.c_str());
+        else if (!step.fileBefore.empty())
+            std::ofstream(path, std::ios::binary) << step.fileBefore;
+        const int from = int(engine.lines.size());
+        std::istringstream commands(step.commands);
+        for (std::string command; std::getline(commands, command);) engine.Send(command);
+        engine.Send("isready");
+        ASSERT_TRUE(engine.WaitFor("readyok", 30000)) << engine.Transcript();
+        const std::vector<std::string> said(engine.lines.begin() + from, engine.lines.end() - 1);
+        EXPECT_EQ(said, step.said);
+        EXPECT_EQ(ReadTestText(path), step.fileAfter);
+    }
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitExit(30000), 0);
+}
+
 TEST(Console, ValuesFileIsWrittenAndLoadedNextTime) {
     const std::string dir = MakeScratchDir();
     const EngineRun first = RunEngine("writevalues\nquit\n", 20, dir);

@@ -461,7 +461,7 @@ TEST_F(GameFileTools, EpdFixturePrintsEveryScoreAndSamplesEveryTenthLine) {
 }
 
 // Refused positions, lines of any length and a last line without its line
-// feed.
+// feed, which is a line like the others.
 TEST_F(GameFileTools, EpdLinesThatAreNotPositions) {
     const std::string epd = ReadFile(FixturePath("positions.epd"));
     std::vector<std::string> lines = LinesOf(epd.substr(0, epd.size() - 1));
@@ -475,18 +475,19 @@ TEST_F(GameFileTools, EpdLinesThatAreNotPositions) {
     // Line 27: a long line that is no position, refused once.
     text += std::string(3000, 'y') + "\n";
     for (i32 i = 0; i < 4; i++) text += lines[i];
-    // Cut short by the end of the file: not read as a line.
-    text += "4k3/8/8/8/8/8/8/4K3 w - -";
+    // Ended by the end of the file, without its line feed: a line too.
+    const std::string lastLine = "4k3/8/8/8/8/8/8/4K3 w - -";
+    text += lastLine;
     WriteFile("mixed.epd", text);
 
     const std::string output = Captured([] { EvaluateEpdFile("mixed.epd"); });
     const std::vector<std::string> printed = LinesOf(output.substr(0, output.size() - 1));
-    ASSERT_EQ(printed.size(), 31u) << output;
-    for (i32 i = 0; i < 31; i++) {
+    ASSERT_EQ(printed.size(), 32u) << output;
+    for (i32 i = 0; i < 32; i++) {
         if (i == 2 || i == 26 || i == 29) {
             EXPECT_EQ(printed[i].rfind("Illegal position", 0), 0u) << i;
         } else {
-            const std::string& source = i < 25 ? lines[i] : i == 25 ? longLine : lines[i - 27];
+            const std::string& source = i < 25 ? lines[i] : i == 25 ? longLine : i < 31 ? lines[i - 27] : lastLine;
             EXPECT_EQ(printed[i], ExpectedScoreLine(source)) << i;
         }
     }
@@ -649,6 +650,45 @@ TEST(GameFileToolsRun, EpdevlNeverWritesOverAFile) {
     }
 }
 
+// A last line without its line feed is a line: epdevl scores it and, as a
+// tenth line, samples it, exactly as with its line feed (the sample then
+// ends as the input does). The EPD file is only read.
+TEST(GameFileToolsRun, EpdevlReadsALastLineWithoutItsLineFeed) {
+    const std::vector<std::string> fixture = LinesOf(ReadFile(FixturePath("positions.epd")));
+    std::string twenty;
+    for (i32 i = 0; i < 20; i++) twenty += fixture[size_t(i)];
+    const struct {
+        const char* name;
+        std::string text;  // ends with its line feed
+        size_t scores;
+    } cases[] = {
+        {"one position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4;\n", 1},
+        {"twenty positions, the last one sampled", twenty, 20},
+        {"a last line with a carriage return", "4k3/8/8/8/8/8/8/4K3 w - -\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string printed[2], sample[2];
+        for (const bool withLineFeed : {true, false}) {
+            const std::string dir = ToolScratchDir();
+            WriteFile(dir + "/in.epd", withLineFeed ? c.text : c.text.substr(0, c.text.size() - 1));
+            const auto before = DirectoryDigest(dir);
+            const EngineRun run = RunEngineWithFileSizeLimit("epdevl in.epd\nquit\n", dir, 0);
+            EXPECT_EQ(run.exitCode, 0);
+            printed[withLineFeed] = run.output.substr(run.output.find("No EGTB files found\n"));
+            EXPECT_EQ(ScoreLines(printed[withLineFeed]), c.scores) << printed[withLineFeed];
+            sample[withLineFeed] = ReadFile(dir + "/out.epd");
+            auto after = DirectoryDigest(dir);
+            after.erase("out.epd");
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_EQ(printed[false], printed[true]);
+        const std::string tenth = c.scores >= 20 ? fixture[9] + fixture[19] : "";
+        EXPECT_EQ(sample[true], tenth);
+        EXPECT_EQ(sample[false], tenth.substr(0, tenth.empty() ? 0 : tenth.size() - 1));
+    }
+}
+
 // pgneval appends its lines to work/my_eval.csv whole or not at all: on a
 // full disk the line that does not fit is taken back (no torn line), the
 // tool says so and stops, and the lines the file had stay. The game file is
@@ -695,6 +735,67 @@ TEST(GameFileToolsRun, PgnevalSaysAFailedWriteAndKeepsEveryWholeLine) {
         after.erase("my_eval.csv");
         EXPECT_EQ(after.size(), before.size() - 1);
         EXPECT_EQ(after.at("source.pgn"), before.at("source.pgn"));
+    }
+}
+
+// The folder of pgneval's files may be spelled in any case, as on the file
+// system the path c:\work was written for: the CSV goes where the games are
+// read from, into a file of that name in any case that is there (appended
+// to, its earlier lines kept) or into a new my_eval.csv. One that cannot be
+// opened is said with the reason. No other file of the user's changes, and
+// no second folder is made.
+TEST(GameFileToolsRun, PgnevalFindsItsCsvBesideTheGamesInAFolderOfAnyCase) {
+    const std::string games = ReadFile(FixturePath("games.pgn"));
+    const std::string referenceDir = ToolScratchDir();
+    WriteFile(referenceDir + "/work/source.pgn", games);
+    ASSERT_EQ(RunEngineWithFileSizeLimit("pgneval\nquit\n", referenceDir, 0).exitCode, 0);
+    const std::string exported = ReadFile(referenceDir + "/work/my_eval.csv");
+    ASSERT_GE(LinesOf(exported).size(), 2u) << exported;
+
+    const std::string earlier = "1;2;3;an earlier line\n";
+    const struct {
+        const char* name;
+        const char* folder;
+        const char* source;
+        const char* csv;       // the CSV there before ("" none; "->" + target: a link)
+        std::string written;   // the CSV after
+        const char* message;   // "" none
+    } cases[] = {
+        {"a new CSV beside the games", "Work", "Source.PGN", "", exported, ""},
+        {"an existing CSV in another case", "WORK", "source.pgn", "My_Eval.csv", earlier + exported, ""},
+        {"a CSV that cannot be opened", "Work", "source.pgn", "->my_eval.csv", "",
+         "Error opening file c:\\work\\my_eval.csv... (Too many levels of symbolic links)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = MakeScratchDir();
+        WriteFile(dir + "/values.txt", ReadFile(std::string(KORVALENT_SOURCE_DIR) + "/values.txt"));
+        const std::string folder = dir + "/" + c.folder;
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        WriteFile(folder + "/" + c.source, games);
+        const std::string csv = c.csv;
+        const std::string csvName = csv.empty() || csv[0] == '-' ? "my_eval.csv" : csv;
+        if (csv[0] == '-')
+            ASSERT_EQ(symlink(csv.substr(2).c_str(), (folder + "/my_eval.csv").c_str()), 0);
+        else if (!csv.empty())
+            WriteFile(folder + "/" + csv, earlier);
+        const auto before = DirectoryDigest(dir), beforeInFolder = DirectoryDigest(folder);
+
+        const EngineRun run = RunEngineWithFileSizeLimit("pgneval\nquit\n", dir, 0);
+        EXPECT_EQ(run.exitCode, 0);
+        const std::string printed = run.output.substr(run.output.find("No EGTB files found\n"));
+        if (*c.message) {
+            EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
+        } else {
+            EXPECT_EQ(printed.find("Error"), std::string::npos) << printed;
+            EXPECT_EQ(ReadFile(folder + "/" + csvName), c.written);
+        }
+        EXPECT_EQ(DirectoryDigest(dir), before);
+        auto afterInFolder = DirectoryDigest(folder);
+        if (!*c.message) afterInFolder.erase(csvName);
+        auto expectedInFolder = beforeInFolder;
+        if (!*c.message) expectedInFolder.erase(csvName);
+        EXPECT_EQ(afterInFolder, expectedInFolder);
     }
 }
 

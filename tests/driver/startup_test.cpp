@@ -14,6 +14,7 @@
 #include "book/test_book.h"
 #include "support/engine_process.h"
 #include "support/sanitizer_build.h"
+#include "support/user_files.h"
 
 namespace {
 
@@ -109,27 +110,79 @@ TEST(Startup, NamesTheBookInUse) {
     }
 }
 
-// An empty parameter file holds no values: it is said, and the engine plays
-// with its built-in values exactly as without a file (the evaluation of a
-// middlegame shows it), leaving the file as it was.
-TEST(Startup, EmptyValuesFileIsSaidAndTheBuiltInValuesPlay) {
-    const std::string session =
-        "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\nevl\nquit\n";
-    const EngineRun withoutFile = RunEngine(session, 30);
+// The shipped values.txt with the line at position (1..3280) replaced.
+std::string ShippedValuesWith(i32 position, const std::string& line) {
+    std::string text = ReadTestFile(std::string(KORVALENT_SOURCE_DIR) + "/values.txt");
+    size_t start = 0;
+    for (i32 i = 1; i < position; i++) start = text.find('\n', start) + 1;
+    return text.replace(start, text.find('\n', start) - start, line);
+}
+
+// ASCII text as Windows Notepad saves "Unicode": UTF-16 with its mark.
+std::string Utf16Text(const std::string& ascii, bool bigEndian) {
+    std::string text = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) text += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return text;
+}
+
+// A parameter file that cannot be used whole is refused aloud, with the
+// line and the reason, and the engine plays exactly as without a file (the
+// evaluation of a middlegame shows it). "reload" refuses it the same way,
+// and "writevalues" leaves it alone: the user's numbers stay byte for byte.
+TEST(Startup, RefusedValuesFilesAreSaidAndKeptAndTheBuiltInValuesPlay) {
+    const std::string evaluation =
+        "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\nevl\n";
+    const EngineRun withoutFile = RunEngine(evaluation + "quit\n", 30);
     ASSERT_EQ(withoutFile.exitCode, 0);
     const std::string missing = "Error loading values.txt\n";
     ASSERT_EQ(withoutFile.output.find(missing), 35u) << withoutFile.output;
-    for (const char* bytes : {"", "\n", " \r\n\t \n"}) {
-        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+    const std::string startupEnd = "No EGTB files found\n";
+    const std::string evlDump = withoutFile.output.substr(withoutFile.output.find(startupEnd) + startupEnd.size());
+    ASSERT_NE(evlDump.find("Heuristic = "), std::string::npos) << withoutFile.output;
+
+    const std::string shipped = ShippedValuesWith(1, "0");
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;  // in the brackets of the refusal
+    } cases[] = {
+        {"an empty file", "", "empty"},
+        {"blank lines only", " \r\n\t \n", "empty"},
+        {"a byte-order mark alone", "\xEF\xBB\xBF\n", "empty"},
+        {"a word at line 11", ShippedValuesWith(11, "abc"), "line 11: \"abc\" is no number"},
+        {"a mark, then a word at line 11", "\xEF\xBB\xBF" + ShippedValuesWith(11, "abc"),
+         "line 11: \"abc\" is no number"},
+        {"digits glued to a word", ShippedValuesWith(2953, "25x"), "line 2953: \"25x\" is no number"},
+        {"a sign alone", ShippedValuesWith(3280, "-"), "line 3280: \"-\" is no number"},
+        {"a long word", ShippedValuesWith(5, std::string(40, 'y')),
+         "line 5: \"yyyyyyyyyyyyyyyyyyyyyyyy...\" is no number"},
+        {"control bytes", ShippedValuesWith(7, std::string("1\x01\x7F", 3)), "line 7: \"1\\x01\\x7F\" is no number"},
+        {"a number out of range", ShippedValuesWith(3107, "40000"),
+         "line 3107: \"40000\" is out of range -32768 to 32767"},
+        {"a number below the range", ShippedValuesWith(2, "-32769"),
+         "line 2: \"-32769\" is out of range -32768 to 32767"},
+        {"one number too many", shipped + "7\n", "line 3281: \"7\" is beyond the 3280 numbers"},
+        {"two on the last line", shipped.substr(0, shipped.size() - 1) + " 7\n",
+         "line 3280: \"7\" is beyond the 3280 numbers"},
+        {"UTF-16 as Notepad saves Unicode", Utf16Text(shipped, false), "UTF-16 text; save it as UTF-8"},
+        {"UTF-16, big-endian", Utf16Text(shipped, true), "UTF-16 text; save it as UTF-8"},
+        {"UTF-16 without its mark", Utf16Text(shipped, false).substr(2), "line 1: \"0\\x00\" is no number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const std::string dir = MakeScratchDir();
-        ASSERT_TRUE(WriteTestFile(dir + "/values.txt", bytes));
-        const EngineRun run = RunEngine(session, 30, dir);
+        ASSERT_TRUE(WriteTestFile(dir + "/values.txt", c.bytes));
+        const auto before = DirectoryDigest(dir);
+        const EngineRun run = RunEngineWithFileSizeLimit(evaluation + "writevalues\nreload\nevl\nquit\n", dir, 0);
         EXPECT_EQ(run.exitCode, 0);
-        std::string output = run.output;
-        const std::string empty = "Error loading values.txt (empty)\n";
-        ASSERT_EQ(output.find(empty), 35u) << output;
-        EXPECT_EQ(output.replace(35, empty.size(), missing), withoutFile.output);
-        EXPECT_EQ(ReadTestFile(dir + "/values.txt"), bytes);
+        const std::string refusal = "Error loading values.txt (" + std::string(c.reason) + ")\n";
+        std::string expected = withoutFile.output;
+        expected.replace(35, missing.size(), refusal);
+        expected += "Error writing values.txt (it was not loaded and is kept: mend it and \"reload\", or move it "
+                    "away); nothing written\n" +
+                    refusal + evlDump;
+        EXPECT_EQ(run.output, expected);
+        EXPECT_EQ(DirectoryDigest(dir), before);
     }
 }
 

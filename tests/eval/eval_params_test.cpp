@@ -425,7 +425,7 @@ TEST_F(EvalParams, MissingFileResetsOnlyTheMaterialValues) {
     EXPECT_EQ(KnownWinBonus, 17);
 }
 
-TEST_F(EvalParams, ShortAndMalformedFilesKeepTheValuesTheyDoNotSupply) {
+TEST_F(EvalParams, ShortFilesKeepTheValuesTheyDoNotSupply) {
     std::vector<i32> values = DistinctValues();
     struct Case {
         const char* name;
@@ -435,11 +435,8 @@ TEST_F(EvalParams, ShortAndMalformedFilesKeepTheValuesTheyDoNotSupply) {
     std::vector<i32> allButLast(values.begin(), values.end() - 1);
     const Case cases[] = {
         {"3279 numbers", FileText(allButLast), 3279},
-        {"text after two numbers", "10\n17\nabc\n24\n", 2},
-        {"number glued to text", "10\n17x\n24\n", 2},
         {"spaces and tabs between numbers", "10 17\t24\r\n31", 4},
-        {"sign without digits", "10\n-\n24\n", 1},
-        {"text before any number", "abc\n10\n", 0},
+        {"a byte-order mark first", "\xEF\xBB\xBF" "10\n17\n", 2},
     };
     for (const Case& c : cases) {
         SetBuiltInEvalParams();
@@ -447,7 +444,7 @@ TEST_F(EvalParams, ShortAndMalformedFilesKeepTheValuesTheyDoNotSupply) {
         const std::string path = PathOf("values.txt");
         WriteText(path, c.text);
         EXPECT_TRUE(LoadValuesFrom(path.c_str())) << c.name;
-        std::istringstream numbers(c.text);
+        std::istringstream numbers(c.text.substr(c.text[0] == '\xEF' ? 3 : 0));
         for (i32 position = 1; position <= EvalParamCount; position++) {
             i32 expected = before[position - 1];
             if (position <= c.readUpTo)
@@ -456,7 +453,7 @@ TEST_F(EvalParams, ShortAndMalformedFilesKeepTheValuesTheyDoNotSupply) {
                 expected = 0;  // reset by every load
             ASSERT_EQ(EvalParamValue(position), expected) << c.name << ", position " << position;
         }
-        // The corrections come with any file that opened.
+        // The corrections come with any file that is used.
         EXPECT_EQ(PawnSurplusWhiteAhead[0], 108) << c.name;
     }
     // The ends of the range are numbers like any other.
@@ -468,11 +465,11 @@ TEST_F(EvalParams, ShortAndMalformedFilesKeepTheValuesTheyDoNotSupply) {
     EXPECT_EQ(EvalParamValue(3), 5);
 }
 
-// A number outside -32768..32767 anywhere before the text ends refuses the
-// whole file as one that cannot be read, and so does a file that is empty
-// (white space at most): the message, and the state of a load without a
-// file.
-TEST_F(EvalParams, NumbersOutOfRangeAndEmptyFilesRefuseTheFile) {
+// A file that cannot be used whole is refused, whatever comes before the
+// fault: text that is no number, a number outside -32768..32767, more than
+// 3280 numbers, UTF-16 text, an empty file. The message names the line and
+// the reason, and the state is that of a load without a file.
+TEST_F(EvalParams, FilesNotUsableWholeAreRefused) {
     const std::vector<i32> values = DistinctValues();
     const auto withValueAt = [&](i32 position, const std::string& number) {
         std::string text;
@@ -480,37 +477,47 @@ TEST_F(EvalParams, NumbersOutOfRangeAndEmptyFilesRefuseTheFile) {
             text += (p == position ? number : std::to_string(values[p - 1])) + "\n";
         return text;
     };
-    const std::string cases[] = {
-        "10\n32768\n24\n",
-        "10\n-32769\n24\n",
-        "2147483648\n",
-        "-99999999999999999999999999\n",
-        withValueAt(3107, "1000000000"),
-        withValueAt(EvalParamCount, "40000"),
-        "",
-        " \n\t\r\n",
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"10\n32768\n24\n", "line 2: \"32768\" is out of range -32768 to 32767"},
+        {"10\n-32769\n24\n", "line 2: \"-32769\" is out of range -32768 to 32767"},
+        {"2147483648\n", "line 1: \"2147483648\" is out of range -32768 to 32767"},
+        {"-99999999999999999999999999\n", "line 1: \"-99999999999999999999999...\" is out of range -32768 to 32767"},
+        {withValueAt(3107, "1000000000"), "line 3107: \"1000000000\" is out of range -32768 to 32767"},
+        {withValueAt(EvalParamCount, "40000"), "line 3280: \"40000\" is out of range -32768 to 32767"},
+        {"10\n17\nabc\n24\n", "line 3: \"abc\" is no number"},
+        {"10\nabc\n99999\n", "line 2: \"abc\" is no number"},
+        {"10\n17x\n24\n", "line 2: \"17x\" is no number"},
+        {"10\n-\n24\n", "line 2: \"-\" is no number"},
+        {"10\n+-4\n", "line 2: \"+-4\" is no number"},
+        {"10\n4-\n", "line 2: \"4-\" is no number"},
+        {"abc\n10\n", "line 1: \"abc\" is no number"},
+        {"10\r\n\r\n\f12 \xC3\xA9\n", "line 3: \"\\xC3\\xA9\" is no number"},
+        {withValueAt(0, "") + "1\n", "line 3281: \"1\" is beyond the 3280 numbers"},
+        {withValueAt(0, "") + "\n\nx\n", "line 3283: \"x\" is beyond the 3280 numbers"},
+        {std::string("\xFF\xFE" "1\0\n\0", 6), "UTF-16 text; save it as UTF-8"},
+        {std::string("\xFE\xFF\0" "1\0\n", 6), "UTF-16 text; save it as UTF-8"},
+        {"", "empty"},
+        {" \n\t\r\n", "empty"},
+        {"\xEF\xBB\xBF", "empty"},
     };
-    for (const std::string& text : cases) {
-        SCOPED_TRACE(text.substr(0, 30));
-        const bool empty = text.find_first_not_of(" \t\r\n") == std::string::npos;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 30));
         SetBuiltInEvalParams();
         const std::vector<i32> before = CurrentValues();
         const std::string path = PathOf("values.txt");
-        WriteText(path, text);
+        WriteText(path, c.text);
         ::testing::internal::CaptureStdout();
         EXPECT_FALSE(LoadValuesFrom(path.c_str()));
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-                  empty ? "Error loading values.txt (empty)\n" : "Error loading values.txt\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error loading values.txt (" + std::string(c.reason) + ")\n");
         for (i32 position = 1; position <= EvalParamCount; position++) {
             const i32 expected = position >= 9 && position <= 2952 ? 0 : before[position - 1];
             ASSERT_EQ(EvalParamValue(position), expected) << "position " << position;
         }
         EXPECT_EQ(PawnSurplusWhiteAhead[0], 0);
     }
-    // Text that is no number ends the reading before a later number is seen.
-    WriteText(PathOf("values.txt"), "10\nabc\n99999\n");
-    EXPECT_TRUE(LoadValuesFrom(PathOf("values.txt").c_str()));
-    EXPECT_EQ(EvalParamValue(1), 10);
 }
 
 // The names in a directory: a temporary file left behind shows among them.

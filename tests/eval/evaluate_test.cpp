@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -300,17 +301,18 @@ TEST_F(Evaluation, WrittenValuesReadBackToTheSameEvaluation) {
     std::vector<i32> before;
     for (const std::string& fen : fens) before.push_back(EvaluateFen(fen));
 
-    char path[] = "/tmp/korvalent_values_XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    ASSERT_TRUE(WriteValuesTo(path));
+    // A new file: writing never replaces one whose numbers were not loaded.
+    char dir[] = "/tmp/korvalent_values_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/values.txt";
+    ASSERT_TRUE(WriteValuesTo(path.c_str()));
     SetBuiltInEvalParams();
     DeriveEvalTables();
-    ASSERT_TRUE(LoadValuesFrom(path));
+    ASSERT_TRUE(LoadValuesFrom(path.c_str()));
     DeriveEvalTables();
     ResetCaches();
-    std::remove(path);
+    std::remove(path.c_str());
+    rmdir(dir);
 
     for (size_t i = 0; i < fens.size(); i++) EXPECT_EQ(EvaluateFen(fens[i]), before[i]) << fens[i];
 }

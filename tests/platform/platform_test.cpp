@@ -152,6 +152,7 @@ TEST(Platform, OpenRegularFileRefusesFifosDevicesAndDirectories) {
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
     ASSERT_EQ(mkfifo((dir + "/LEARN.KV1").c_str(), 0644), 0);
     std::filesystem::create_directory(dir + "/kqk.nbw");
+    std::filesystem::create_directory(dir + "/Work");
     struct Case {
         std::string path;
         const char* mode;
@@ -174,6 +175,14 @@ TEST(Platform, OpenRegularFileRefusesFifosDevicesAndDirectories) {
         {dir + "/new.log", "a", OpenFailure::None, dir + "/new.log"},
         {dir + "/Book.kvb", "wbx", OpenFailure::CannotOpen, dir + "/Book.kvb"},
         {dir + "/created", "wbx", OpenFailure::None, dir + "/created"},
+        // An append goes to the file that is there, in any case; a new file
+        // into the folder that is there, in any case.
+        {"c:\\" + dir + "\\BOOK.KVB", "a", OpenFailure::None, dir + "/Book.kvb"},
+        {"c:\\" + dir + "\\WORK\\new.csv", "a", OpenFailure::None, dir + "/Work/new.csv"},
+        {dir + "/work/NEW.CSV", "a", OpenFailure::None, dir + "/Work/new.csv"},
+        {dir + "/work/made", "wbx", OpenFailure::None, dir + "/Work/made"},
+        {dir + "/work/MADE", "wb", OpenFailure::None, dir + "/Work/MADE"},
+        {dir + "/nowhere/made", "a", OpenFailure::Missing, dir + "/nowhere/made"},
     };
     for (const Case& c : cases) {
         const OpenedFile opened = OpenRegularFile(c.path.c_str(), c.mode);
