@@ -289,6 +289,29 @@ TEST(SettingsFile, EveryKeySetsWhatTheEchoShows) {
              e.resignTimes = 2147483647;
              e.tropism = 0, e.tropismWeight = 0;
          }},
+        // The defaults as the README's table of keys gives them: each key
+        // at its default changes nothing, both spellings of a size too.
+        {"every key at its default",
+         "TranspositionSizeMb = 10\nTranspositionSize = 19\nPawnHashSizeMb = 6\nPawnHashSize = 18\n"
+         "EGTBHashSizeMb = 1\nEGTBHashSize = 20\nEGTBCacheSizeMb = 1\nEGTBCacheSize = 20\n"
+         "Aggressivity = 100\nCowardice = 100\nTropism = 100\nResignValue = 800\nResignTimes = 3\n"
+         "UseEGTB = on\nEGTBPath = c:\\tablebases\\\nUseBookWeights = on\nUseBookLearning = on\n"
+         "BookLearningMode = KILL\nVarietyOfPlay = 10\nBookLearningBound = 400\nLearning = off\n"
+         "UseLearningData = off\nLogLearningIntoFile = off\nMoveOverhead = 100\nPondering = on\n",
+         "", [](Echo&) {}},
+        // A key is known by the beginning of its line, the first in the
+        // table's order that begins it; a line that begins with no key is
+        // an unknown key, though a key begins with it.
+        {"keys are known by the beginning of their line",
+         "Tropismus = 250\nLearningRate = on\nResignValues = 5\nTrop = 5\nUseLearning = on\n"
+         "TranspositionSizeMbytes = 20\n",
+         Warning(4, "Key unknown \"Trop\"") + Warning(5, "Key unknown \"UseLearning\""),
+         [](Echo& e) {
+             e.tropism = 250, e.tropismWeight = 500;
+             e.useLearning = true;
+             e.resignValue = 5;
+             e.transEntries = 1048576;  // 20 x 2^20 / 20
+         }},
         {"paths and book names keep the rest of their line",
          "EGTBPath=c:\\tb\\  \n"
          "OpeningsBook = \"books\\main.kvb\"\n"
