@@ -241,11 +241,14 @@ void ApplyKey(const SettingsKey& key, const char* value, const char* restOfLine)
     key.set(i32(number));
 }
 
-// A line ends at its first control character. Bytes from 128 up belong to
-// the text: a file name written in UTF-8 ("böök.kvb") is taken whole.
+// A tab is a blank; a line ends at its first other control character.
+// Bytes from 128 up belong to the text: a file name written in UTF-8
+// ("böök.kvb") is taken whole.
 void CleanSettingsLine(char* line) {
     for (char* c = line; *c; c++) {
-        if (u8(*c) < 32) {
+        if (*c == '\t') {
+            *c = ' ';
+        } else if (u8(*c) < 32) {
             *c = '\0';
             return;
         }

@@ -370,22 +370,40 @@ TEST(SettingsFile, LongLinesAreReadInPiecesThatCountAsLines) {
                             expected));
 }
 
-TEST(SettingsFile, LinesEndAtTheirFirstControlCharacter) {
-    // A tab or a carriage return ends the line; what follows is not read. A
-    // line cut down to nothing is a comment. Bytes from 128 up are text (a
-    // value of UTF-8 letters is no number).
+TEST(SettingsFile, TabsAreBlanksAndOtherControlCharactersEndTheLine) {
+    // A tab is a blank wherever it stands: before the key, between key,
+    // "=" and value, and after the value. A carriage return or another
+    // control character ends the line; what follows is not read, and a line
+    // cut down to nothing is a comment. Bytes from 128 up are text (a value
+    // of UTF-8 letters is no number).
     const std::string settings =
+        "Pondering\toff\n"
+        "TranspositionSizeMb\t=\t64\n"
+        "\tAggressivity = 0\n"
+        "Cowardice =\t30\t\n"
+        "\t\tPawnHashSizeMb\t=  3\n"
+        "UseBookWeights\t= off\n"
+        "Learning =\ton\n"
         "ResignValue = 123\t456\n"
         "ResignTimes = 7\r\n"
         "VarietyOfPlay = 3\xC3\xA9 9\n"
-        "\tAggressivity = 0\n"
-        "\x01Tropism = 0\n";
+        "\x01Tropism = 0\n"
+        "\t\n"
+        "\t; a comment after a tab\n";
     Echo expected;
+    expected.pondering = false;
+    expected.transEntries = 3355443;  // 64 x 2^20 / 20
+    expected.aggressivity = 0, expected.aggressivityWeight = 0;
+    expected.cowardice = 30, expected.cowardiceWeight = 15;
+    expected.pawnEntries = 131072;  // 3 x 2^20 / 24
+    expected.useBookWeights = false;
+    expected.useLearning = true;
+    // The value is the second token.
     expected.resignValue = 123;
     expected.resignTimes = 7;
     const EngineRun run = RunWithSettings(settings);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, StartupOutput(Warning(3, "Token unknown \"3\xC3\xA9\""), expected));
+    EXPECT_EQ(run.output, StartupOutput(Warning(10, "Token unknown \"3\xC3\xA9\""), expected));
 }
 
 // The file as a Windows editor saves it, and as a file system may hand it
