@@ -31,6 +31,8 @@ constexpr char LearnFileHeader[] = "Korvalent learning file";
 static_assert(sizeof LearnFileHeader - 1 == LearnHeaderBytes);
 
 constexpr i32 QueueFenBytes = 128;
+// A log line: its number, tag and scores, and the FEN with the move.
+constexpr i32 LearnLogLineBytes = QueueFenBytes + 128;
 
 struct LearnQueueRecord {
     u32 key1;
@@ -310,14 +312,31 @@ void SwitchLearningOff() {
     LearnFileHandle = nullptr;
 }
 
+// The learning log is given up for the session at its first failure, said
+// once: a line is never torn, and none is glued onto the end of another.
+void StopLearnLog(const std::string& failure) {
+    LogLearningIntoFile = 0;
+    PrintLearnNotice(failure + "; the learning log is off");
+}
+
+// One line at the end of the log, whole or not at all: a write that fails
+// (a full disk, a file-size limit) is taken back to the log's last line.
 void AppendLearnLog(const char* tag, i32 depth, i32 oldScore, i32 newScore, const char* fen) {
+    char line[LearnLogLineBytes];
+    std::snprintf(line, sizeof line, "%d%c%s Depth = %d%cOldEvaluation = %d%cEvaluaton = %d%cFEN = %s\n",
+                  LearnLogLineCount, '\t', tag, depth, '\t', oldScore, '\t', newScore, '\t', fen);
     // A log that is no regular file is not written: appending to a FIFO
     // would wait for a reader.
-    FILE* log = OpenRegularFile(LearnLogName, "a").file;
-    if (log == nullptr) return;
-    std::fprintf(log, "%d%c%s Depth = %d%cOldEvaluation = %d%cEvaluaton = %d%cFEN = %s\n",
-                 LearnLogLineCount, '\t', tag, depth, '\t', oldScore, '\t', newScore, '\t', fen);
-    std::fclose(log);
+    const OpenedFile opened = OpenRegularFile(LearnLogName, "a");
+    if (opened.file == nullptr) {
+        const std::string reason = opened.failure == OpenFailure::NotRegular ? "not a regular file"
+                                                                             : SystemErrorText(opened.errorNumber);
+        return StopLearnLog(std::string("Error opening \"") + LearnLogName + "\"! (" + reason + ")");
+    }
+    const std::string problem = AppendWhole(opened.file, line);
+    std::fclose(opened.file);
+    if (!problem.empty())
+        return StopLearnLog(std::string("Error writing \"") + LearnLogName + "\" (" + EngineLineReason(problem) + ")");
     LearnLogLineCount += 1;
 }
 

@@ -87,5 +87,9 @@ void AppendLearnRecord(u32 key1, u32 key2, i32 depth, i32 score, u32 move);
 // the caller checks that the queue has room.
 void QueueLearnPosition(u32 key1, u32 key2, u32 move, i32 oldScore, i32 newScore, i32 depth);
 // Writes every queued position into the learning file and empties the
-// queue.
+// queue. With LogLearningIntoFile each record written also gets its line in
+// "learn.log", whole or not at all; the first line that cannot be written
+// (or a log that cannot be opened) is said once, "Error writing
+// "learn.log" (reason); the learning log is off", and the log is given up
+// for the session while learning goes on.
 void FlushLearnQueue();

@@ -554,7 +554,7 @@ TEST_F(Learning, KnownPositionsAreRefreshedInPlace) {
     }
 }
 
-TEST_F(Learning, LogLinesAreNumberedAndSkippedWhenTheLogCannotOpen) {
+TEST_F(Learning, LogLinesAreNumberedAndTheLogIsGivenUpWhenItCannotOpen) {
     Open();
     LogLearningIntoFile = 1;
     // Both games learn the start position, the second one deeper.
@@ -574,17 +574,27 @@ TEST_F(Learning, LogLinesAreNumberedAndSkippedWhenTheLogCannotOpen) {
     EXPECT_EQ(lines[0].substr(0, 7), "0\tAdd: ");
     EXPECT_EQ(lines[1].substr(0, 11), "1\tRefresh: ");
 
-    // A log that cannot be opened: no line, no count, the record still stored.
+    // A log that cannot be opened: no line, no count, the record still
+    // stored; said once, and the log is given up (the next record is
+    // stored without a word).
     ASSERT_EQ(std::remove("learn.log"), 0);
     ASSERT_EQ(mkdir("learn.log", 0700), 0);
-    NewGameRecord("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq -");
-    EngineMoves("e2e4", 30);
-    OpponentMoves("e7e5");
-    EngineMoves("d2d4", -20);
-    OpponentMoves("b8c6");
-    EngineMoves("b1c3", -450, 9, 0, false);
-    EXPECT_EQ(LearnLogLineCount, 2);
-    EXPECT_EQ(ReadFile("Learn.kv1").size(), 262167u + 48);
+    const char* const fens[2] = {"rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq -",
+                                 "rnbqkbnr/pppppppp/8/8/8/2N5/PPPPPPPP/R1BQKBNR w KQkq -"};
+    for (i32 game = 0; game < 2; game++) {
+        NewGameRecord(fens[game]);
+        EngineMoves("e2e4", 30);
+        OpponentMoves("e7e5");
+        EngineMoves("d2d4", -20);
+        OpponentMoves("b8c6");
+        testing::internal::CaptureStdout();
+        EngineMoves("h2h3", -450, 9, 0, false);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  game == 0 ? "Error opening \"learn.log\"! (not a regular file); the learning log is off\n" : "");
+        EXPECT_EQ(LogLearningIntoFile, 0);
+        EXPECT_EQ(LearnLogLineCount, 2);
+        EXPECT_EQ(ReadFile("Learn.kv1").size(), 262167u + 24 + 24 * u32(game + 1));
+    }
 }
 
 // The node search answers from a record when every condition holds.
@@ -1061,6 +1071,28 @@ testing::AssertionResult PlayLearningGame(EnginePipe& engine, const std::string&
 // Two games that each learn one position (two records, in whatever chains).
 const char* const LearningOpenings[2] = {"e2e4 e7e5", "e2e4 e7e5 b1c3 b8c6"};
 
+// An engine started in dir under a file-size limit (0: none) plays both
+// learning games and quits; *engine keeps the conversation.
+testing::AssertionResult PlayLearningGamesUnderLimit(const std::string& dir, rlim_t fileSizeLimit,
+                                                     std::unique_ptr<EnginePipe>* engine) {
+    {
+        // The limit holds for the engine started under it.
+        const FileSizeLimit limit(fileSizeLimit);
+        *engine = std::make_unique<EnginePipe>(dir);
+    }
+    const testing::AssertionResult started = StartUci(**engine);
+    if (!started) return started;
+    for (const char* opening : LearningOpenings) {
+        (*engine)->Send("ucinewgame");
+        const testing::AssertionResult played = PlayLearningGame(**engine, opening);
+        if (!played) return played;
+    }
+    (*engine)->Send("quit");
+    if ((*engine)->WaitExit(60000) != 0)
+        return testing::AssertionFailure() << "no exit with code 0\n" << (*engine)->Transcript();
+    return testing::AssertionSuccess();
+}
+
 // A disk that fills up while the engine learns: the record that does not
 // fit is cut off again, no link to it is written, the failure is said once
 // with the system's reason, and learning stops for the session. The user's
@@ -1084,18 +1116,7 @@ TEST(LearningEngine, AFullDiskEndsLearningAndLeavesTheFileWhole) {
         WriteFile((dir + "/Korvalent.ini").c_str(), settings);
         WriteFile((dir + "/Learn.kv1").c_str(), users);
         std::unique_ptr<EnginePipe> engine;
-        {
-            // The limit holds for the engine started under it.
-            const FileSizeLimit limit(c.room == RLIM_INFINITY ? 0 : users.size() + c.room);
-            engine = std::make_unique<EnginePipe>(dir);
-        }
-        ASSERT_TRUE(StartUci(*engine));
-        for (const char* opening : LearningOpenings) {
-            engine->Send("ucinewgame");
-            ASSERT_TRUE(PlayLearningGame(*engine, opening));
-        }
-        engine->Send("quit");
-        EXPECT_EQ(engine->WaitExit(60000), 0);
+        ASSERT_TRUE(PlayLearningGamesUnderLimit(dir, c.room == RLIM_INFINITY ? 0 : users.size() + c.room, &engine));
         const std::string after = ReadFile((dir + "/Learn.kv1").c_str());
         EXPECT_EQ(ReadFile((dir + "/Korvalent.ini").c_str()), settings);
         const std::string failure = "info string Error writing \"Learn.kv1\" (File too large); learning is off";
@@ -1115,6 +1136,70 @@ TEST(LearningEngine, AFullDiskEndsLearningAndLeavesTheFileWhole) {
             // No line for a record that is not there.
             EXPECT_EQ(ReadFile((dir + "/learn.log").c_str()), "");
         }
+    }
+}
+
+// The learning log on a full disk (a file-size limit below the end of a
+// long-kept log, while the learning file has room): each line is written
+// whole or not at all, the failure is said once and the log is given up,
+// while learning goes on. The user's log keeps every byte it had.
+TEST(LearningEngine, AFullDiskNeverTearsALogLine) {
+    const std::string settings = "Learning = on\nUseLearningData = on\nLogLearningIntoFile = on\n";
+    const std::string users = UsersLearnFile();
+    // A log kept for a long time: longer than the learning file.
+    std::string usersLog;
+    for (i32 line = 0; usersLog.size() < users.size() + 4096; line++)
+        usersLog += std::to_string(line % 1000) +
+                    "\tAdd: Depth = 570\tOldEvaluation = 30\tEvaluaton = -20\tFEN = "
+                    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - e2e4\n";
+    const std::string failure = "info string Error writing \"learn.log\" (File too large); the learning log is off";
+    struct Case {
+        const char* name;
+        i32 wholeLines;  // lines of the unlimited run with room
+        size_t partLine;  // and bytes of the next one; 0 with wholeLines 2: no limit
+    };
+    const Case cases[] = {
+        {"room for both lines", 2, 0},
+        {"room for one line and 17 bytes of the next", 1, 17},
+        {"room for 17 bytes of a line", 0, 17},
+        {"no room at all", 0, 0},
+    };
+    std::vector<std::string> linesWithRoom;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = MakeScratchDir();
+        WriteFile((dir + "/Korvalent.ini").c_str(), settings);
+        WriteFile((dir + "/Learn.kv1").c_str(), users);
+        WriteFile((dir + "/learn.log").c_str(), usersLog);
+        const bool limited = c.wholeLines < 2;
+        size_t room = c.partLine;
+        for (i32 line = 0; line < c.wholeLines && limited; line++) room += linesWithRoom.at(size_t(line)).size();
+        std::unique_ptr<EnginePipe> engine;
+        ASSERT_TRUE(PlayLearningGamesUnderLimit(dir, limited ? usersLog.size() + room : 0, &engine));
+        // Learning went on: both records are in the file, linked.
+        const std::string learnt = ReadFile((dir + "/Learn.kv1").c_str());
+        ASSERT_EQ(learnt.size(), users.size() + 48);
+        EXPECT_EQ(LinkTargets(learnt), (std::vector<u32>{FirstRecord, FirstRecord + 24, FirstRecord + 48}));
+        const std::string log = ReadFile((dir + "/learn.log").c_str());
+        // (Compared without printing them: the user's lines run to 260 kB.)
+        ASSERT_TRUE(log.size() >= usersLog.size() && log.compare(0, usersLog.size(), usersLog) == 0)
+            << "the user's lines are no longer as they were";
+        const std::string tail = log.substr(usersLog.size());
+        std::istringstream added(tail);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(added, line);) lines.push_back(line + "\n");
+        if (!limited) {
+            EXPECT_EQ(engine->Count("info string Error"), 0) << engine->Transcript();
+            ASSERT_EQ(lines.size(), 2u) << tail;
+            EXPECT_EQ(lines[0].rfind("0\tAdd: Depth = ", 0), 0u) << lines[0];
+            EXPECT_EQ(lines[1].rfind("1\tAdd: Depth = ", 0), 0u) << lines[1];
+            linesWithRoom = lines;
+            continue;
+        }
+        // The lines that fitted whole, and nothing of the next.
+        EXPECT_EQ(tail, c.wholeLines == 1 ? linesWithRoom.at(0) : "") << engine->Transcript();
+        EXPECT_EQ(engine->Count(failure), 1) << engine->Transcript();
+        EXPECT_EQ(engine->Count("info string Error"), 1) << engine->Transcript();
     }
 }
 
