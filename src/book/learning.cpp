@@ -219,14 +219,30 @@ private:
     static inline bool locked = false;
 };
 
+// What the mend did with the links that lead to no whole record: cut, or
+// left because the file could not be written (lookups end a chain at such
+// a link all the same).
+struct BadLinks {
+    i32 cut = 0;
+    i32 left = 0;
+};
+
 // Zeroes the link at linkAt when it leads to no whole record of a file of
-// length bytes: its chain ends there. The number of links cut (0 or 1).
-i32 CutBadLink(u32 link, i64 linkAt, i64 length) {
-    if (link == 0 || IsRecordLink(link, length)) return 0;
+// length bytes: its chain ends there.
+void CutBadLink(u32 link, i64 linkAt, i64 length, BadLinks* links) {
+    if (link == 0 || IsRecordLink(link, length)) return;
     const u8 zero[4] = {0, 0, 0, 0};
-    if (!LearnWritesStopped && !WriteLearnBytes(linkAt, zero, sizeof zero)) StopLearningWritesAfterError();
-    return 1;
+    if (!LearnWritesStopped) {
+        if (WriteLearnBytes(linkAt, zero, sizeof zero)) {
+            links->cut += 1;
+            return;
+        }
+        StopLearningWritesAfterError();
+    }
+    links->left += 1;
 }
+
+std::string LinkCount(i32 count) { return std::to_string(count) + (count == 1 ? " link" : " links"); }
 
 // Bytes read at once by the mending walk: the chain heads, or as many
 // whole records as fit.
@@ -250,11 +266,11 @@ void MendLearnFile(i64 length) {
                              std::to_string(torn) + " bytes at its end cut off");
         }
     }
-    i32 cut = 0;
+    BadLinks links;
     std::vector<u8> block(MendBlockBytes);
     if (ReadBookAt(LearnFileHandle, LearnHeaderBytes, block.data(), MendBlockBytes) == MendBlockBytes) {
         for (u32 chain = 0; chain < LearnChainCount; chain++)
-            cut += CutBadLink(LittleEndian32(&block[4 * chain]), ChainHeadOffset(chain), length);
+            CutBadLink(LittleEndian32(&block[4 * chain]), ChainHeadOffset(chain), length, &links);
     }
     // The records' links, block by block; holes of a sparse file hold only
     // zero links and are skipped.
@@ -267,13 +283,18 @@ void MendLearnFile(i64 length) {
         if (ReadBookAt(LearnFileHandle, at, block.data(), bytes) != bytes) break;
         for (i64 r = 0; r < records; r++) {
             const i64 nextAt = r * LearnRecordBytes + LearnNextField;
-            cut += CutBadLink(LittleEndian32(&block[size_t(nextAt)]), at + nextAt, length);
+            CutBadLink(LittleEndian32(&block[size_t(nextAt)]), at + nextAt, length, &links);
         }
         at += records * LearnRecordBytes;
     }
-    if (cut != 0)
-        PrintLearnNotice(std::string("Learning file \"") + LearnFileName + "\": " + std::to_string(cut) +
-                         (cut == 1 ? " link" : " links") + " to no whole record cut; the chains end there");
+    // Said as done: a link the file would not take is said as left.
+    const std::string fileText = std::string("Learning file \"") + LearnFileName + "\": ";
+    if (links.cut != 0)
+        PrintLearnNotice(fileText + LinkCount(links.cut) + " to no whole record cut; the chains end there");
+    if (links.left != 0)
+        PrintLearnNotice(fileText + LinkCount(links.left) +
+                         " to no whole record left uncut (the file cannot be written); lookups end the "
+                         "chains there");
     // A record past 4 GiB could not be linked: the file takes no more.
     if (UseLearning && length > LastLinkableOffset) {
         UseLearning = 0;

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -1235,6 +1236,65 @@ TEST(LearningEngine, StartUpMendsADamagedFile) {
     EXPECT_EQ(WordAt(after, 23 + 4 * 0x4444), 0u);
     EXPECT_EQ(WordAt(after, 23 + 4 * 0x5555), 0u);
     EXPECT_EQ(LinkTargets(after), (std::vector<u32>{FirstRecord, FirstRecord + 24}));
+}
+
+// The start-up mend says what it did: under a file-size limit that lets
+// it cut a chain head but not the link of a record past the limit, one link
+// is said cut and one left, after the failed write (which ends learning;
+// the file is still used). Without the limit both are cut.
+TEST(LearningEngine, StartUpMendSaysWhatItDid) {
+    const std::string users = UsersLearnFile();
+    std::string damaged = users;
+    std::string second(24, '\0');
+    PutWord(second, 12, 0x00024444);
+    PutWord(second, 20, FirstRecord + 7);  // between records
+    damaged += second;
+    PutWord(damaged, 23 + 4 * 0x4444, FirstRecord + 24);
+    PutWord(damaged, 23 + 4 * 0x5555, FirstRecord + 100);  // past the end
+    std::string headCut = damaged;
+    PutWord(headCut, 23 + 4 * 0x5555, 0);
+    std::string bothCut = headCut;
+    PutWord(bothCut, FirstRecord + 24 + 20, 0);
+    const std::string settings = "Learning = on\nUseLearningData = on\n";
+    const std::string mend = "Learning file \"Learn.kv1\": ";
+    struct Case {
+        const char* name;
+        rlim_t fileSizeLimit;  // 0: none
+        std::string printed;   // before the settings echo
+        const char* useLearning;
+        const std::string& after;
+    };
+    const Case cases[] = {
+        {"room for every repair", 0, mend + "2 links to no whole record cut; the chains end there\n", "on", bothCut},
+        {"no room past the first record", FirstRecord + 24,
+         "Error writing \"Learn.kv1\" (File too large); learning is off\n" + mend +
+             "1 link to no whole record cut; the chains end there\n" + mend +
+             "1 link to no whole record left uncut (the file cannot be written); lookups end the chains there\n",
+         "off", headCut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = MakeScratchDir();
+        WriteFile((dir + "/Korvalent.ini").c_str(), settings);
+        WriteFile((dir + "/Learn.kv1").c_str(), damaged);
+        const std::map<std::string, std::string> before = DirectoryDigest(dir);
+        const EngineRun run = RunEngineWithFileSizeLimit("quit\n", dir, c.fileSizeLimit);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const size_t echo = run.output.find("Transposition size is");
+        ASSERT_NE(echo, std::string::npos) << run.output;
+        EXPECT_NE(run.output.substr(0, echo).find("Error opening \"Book.kvb\"!\n" + c.printed), std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find(std::string("UseLearning = ") + c.useLearning + "\nUseLearningData = on\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(ReadFile((dir + "/Learn.kv1").c_str()), c.after);
+        // Nothing else in the folder changed.
+        std::map<std::string, std::string> after = DirectoryDigest(dir);
+        after.erase("Learn.kv1");
+        std::map<std::string, std::string> expected = before;
+        expected.erase("Learn.kv1");
+        EXPECT_EQ(after, expected);
+    }
 }
 
 // How long a test waits for an engine to reach a point it must reach.
