@@ -192,7 +192,7 @@ void StopLearningWritesAfterError() { StopLearningWrites(SystemErrorText(errno))
 std::string LearnFileFault(FILE* file, i64 length) {
     char header[LearnHeaderBytes];
     const size_t read = ReadBookAt(file, 0, header, sizeof header);
-    if (read == 0) return "read error";
+    if (read == 0 && length != 0) return "read error";
     if (std::memcmp(header, LearnFileHeader, read) != 0) return "no learning file header";
     if (length < i64(LearnRecordsStart))
         return "shorter than its table of chains (" + std::to_string(length) + " bytes of " +
@@ -305,10 +305,12 @@ void MendLearnFile(i64 length) {
 
 // Under the lock: an empty file is given the empty table (cut back to
 // nothing when that fails), then it must be a learning file, which is
-// mended. False, with the line printed, when it cannot be used.
-bool PrepareLearnFile() {
+// mended. A file that may only be read is taken as it is: lookups end a
+// chain at a link to no whole record all the same. False, with the line
+// printed, when it cannot be used.
+bool PrepareLearnFile(bool readOnly) {
     i64 length = LearnFileLength();
-    if (length == 0) {
+    if (length == 0 && !readOnly) {
         if (!SeekLearnFile(0) || !WriteEmptyTable(LearnFileHandle)) {
             const std::string reason = SystemErrorText(errno);
             CutFile(LearnFileHandle, 0);
@@ -322,7 +324,7 @@ bool PrepareLearnFile() {
         PrintLearnNotice(std::string("Invalid learning file format (\"") + LearnFileName + "\": " + fault + ")");
         return false;
     }
-    MendLearnFile(length);
+    if (!readOnly) MendLearnFile(length);
     return true;
 }
 
@@ -408,6 +410,16 @@ void OpenLearningFile() {
             return SwitchLearningOff();
         }
     }
+    // A file the user may only read is still looked up, as a read-only
+    // book is still played from; nothing is learnt into it.
+    bool readOnly = false;
+    if (opened.failure == OpenFailure::CannotOpen) {
+        const OpenedFile reading = OpenRegularFile(LearnFileName, "rb");
+        if (reading.file != nullptr) {
+            opened = reading;
+            readOnly = true;
+        }
+    }
     LearnFileHandle = opened.file;
     if (LearnFileHandle == nullptr) {
         PrintLearnNotice(std::string("Error opening \"") + LearnFileName + "\"!" + OpenFailureText(opened));
@@ -419,10 +431,16 @@ void OpenLearningFile() {
     bool usable;
     {
         LearnFileLock lock;
-        usable = PrepareLearnFile();
+        usable = PrepareLearnFile(readOnly);
     }
     // A file of another kind under this name is never written into.
-    if (!usable) SwitchLearningOff();
+    if (!usable) return SwitchLearningOff();
+    if (readOnly) {
+        LearnWritesStopped = true;
+        UseLearning = 0;
+        PrintLearnNotice(std::string("Learning file \"") + LearnFileName +
+                         "\" is read-only: its positions are used, nothing will be learned");
+    }
 }
 
 void CloseLearningFile() {

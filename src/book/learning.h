@@ -60,7 +60,9 @@ constexpr i32 LearnProbeMinDepth = 360;
 // cannot be opened or created, one whose header is not the learning
 // file's or one too short to hold the chain heads switches learning and its
 // use off, with a line naming the file and the cause; such a file is never
-// written into. A file that is taken is mended first, each repair said in a
+// written into. A file that may only be read is used for lookups as it is
+// (not mended): "Learning file "Learn.kv1" is read-only: its positions are
+// used, nothing will be learned", and learning is switched off. A file that is taken is mended first, each repair said in a
 // line: a torn record at its end is cut off and links that lead to no whole
 // record are cut; a file too long to link another record switches learning
 // off. Other engines sharing the file wait (a file lock) while this runs,

@@ -26,6 +26,7 @@
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "board/init_tables.h"
 #include "board/legal_moves.h"
 #include "board/make_move.h"
 #include "board/modes.h"
@@ -1017,6 +1018,20 @@ std::string UsersLearnFile() {
     return bytes + record;
 }
 
+// Adds a record behind the last of a learning file's bytes, linked at the
+// end of its chain.
+void AddRecord(std::string& bytes, u32 key1, u32 key2, i32 depth, i32 score) {
+    u32 linkAt = 23 + 4 * (key1 & 0xFFFF);
+    while (WordAt(bytes, linkAt) != 0) linkAt = WordAt(bytes, linkAt) + 20;
+    std::string record(24, '\0');
+    PutWord(record, 0, u32(depth));
+    PutWord(record, 4, u32(score));
+    PutWord(record, 12, key1);
+    PutWord(record, 16, key2);
+    PutWord(bytes, linkAt, u32(bytes.size()));
+    bytes += record;
+}
+
 // The offsets the file's links lead to: every non-zero head and next word.
 std::vector<u32> LinkTargets(const std::string& bytes) {
     std::vector<u32> targets;
@@ -1294,6 +1309,85 @@ TEST(LearningEngine, StartUpMendSaysWhatItDid) {
         std::map<std::string, std::string> expected = before;
         expected.erase("Learn.kv1");
         EXPECT_EQ(after, expected);
+    }
+}
+
+// The score of the last information line of the engine's output, or
+// INT_MIN when there is none.
+int LastInfoScore(const EnginePipe& engine) {
+    for (auto line = engine.lines.rbegin(); line != engine.lines.rend(); ++line) {
+        const size_t at = line->find(" score cp ");
+        if (line->rfind("info", 0) == 0 && at != std::string::npos) return std::atoi(line->c_str() + at + 10);
+    }
+    return INT_MIN;
+}
+
+// A learning file the user may only read is still looked up, as a
+// read-only book is still played from: every reply to 1.e4 is learnt as 777
+// for White, deeper than the search reaches, so a search of 1.e4 alone
+// scores 777. Start-up says that nothing will be learned, learning is off,
+// and a game that would learn leaves the folder as it was.
+TEST(LearningEngine, AReadOnlyFileIsLookedUpAndNeverWritten) {
+    InitEngineTables();
+    ASSERT_EQ(ParseFen(StartFen), 1);
+    MakeMove(ParseMoveText("e2e4"), 1);
+    std::string learnt = UsersLearnFile();
+    const i32 top = MoveStackTop;
+    GenerateLegalMoves(top);
+    for (i32 i = top; i < MoveStackTop; i++) {
+        MakeMove(MoveStack[i].move, 1);
+        const LearnKeys keys = LearnKeysOf(board.HashKey);
+        AddRecord(learnt, keys.key1, keys.key2, 60 * 40, 777);
+        UnmakeMove();
+    }
+    ASSERT_EQ(MoveStackTop - top, 20);
+    MoveStackTop = top;
+    const std::string settings = "Learning = on\nUseLearningData = on\nLogLearningIntoFile = on\n";
+    struct Case {
+        const char* name;
+        mode_t mode;
+        const char* notice;  // "": none
+        const char* useLearning;
+    };
+    const Case cases[] = {
+        {"a file the engine may write", 0644, "", "on"},
+        {"a read-only file", 0444,
+         "Learning file \"Learn.kv1\" is read-only: its positions are used, nothing will be learned", "off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = MakeScratchDir();
+        WriteFile((dir + "/Korvalent.ini").c_str(), settings);
+        WriteFile((dir + "/Learn.kv1").c_str(), learnt);
+        ASSERT_EQ(chmod((dir + "/Learn.kv1").c_str(), c.mode), 0);
+        const std::map<std::string, std::string> before = DirectoryDigest(dir);
+        EnginePipe engine(dir, EngineInput::Pipe, BindEngineToFileModes);
+        engine.Send("uci");
+        if (!engine.WaitFor("uciok", 60000)) {
+            if (engine.WaitExit(10000) == 125) GTEST_SKIP() << "file modes cannot bind the engine here";
+            FAIL() << engine.Transcript();
+        }
+        for (const char* refusal : {"Error opening \"Learn", "Error writing", "Invalid learning"})
+            EXPECT_EQ(engine.Count(refusal), 0) << engine.Transcript();
+        EXPECT_EQ(engine.Count("Learning file"), *c.notice ? 1 : 0) << engine.Transcript();
+        if (*c.notice) {
+            EXPECT_EQ(engine.Count(c.notice), 1) << engine.Transcript();
+        }
+        const int echo = engine.Find("UseLearning = ");
+        ASSERT_GE(echo, 0) << engine.Transcript();
+        EXPECT_EQ(engine.lines[size_t(echo)], std::string("UseLearning = ") + c.useLearning);
+        EXPECT_EQ(engine.lines[size_t(echo) + 1], "UseLearningData = on");
+        engine.Send("position startpos");
+        engine.Send("go depth 12 searchmoves e2e4");
+        ASSERT_TRUE(engine.WaitFor("bestmove e2e4", 120000)) << engine.Transcript();
+        EXPECT_EQ(LastInfoScore(engine), 777) << engine.Transcript();
+        if (c.mode == 0444) {
+            engine.Send("ucinewgame");
+            ASSERT_TRUE(PlayLearningGame(engine, LearningOpenings[0]));
+        }
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(60000), 0);
+        EXPECT_EQ(DirectoryDigest(dir), before);
     }
 }
 
