@@ -473,17 +473,18 @@ std::string BookOfOneGame(const std::string& moves) {
 // "new" after xboard, protover 2, new, e2e4, g1f3, d2d4 with the engine
 // (black) answering each from the book: the unfinished game teaches the
 // book a draw for the engine's moves before its last (1...e5 and 2...Nc6),
-// with pondering on (the default) as with "easy". After its last move the
-// engine guesses White's reply: with 4.Nxd4 in the book its search for the
-// guess finds the book move and waits for the reply, and "new" comes
-// there; without it the search ends with "Hint: ..." and the engine
-// ponders on the guess when "new" comes.
+// with pondering on (the default) as with "easy"; "reset" too. After its
+// last move the engine guesses White's reply: with 4.Nxd4 in the book its
+// search for the guess finds the book move and waits for the reply, and
+// the command comes there; without it the search ends with "Hint: ..."
+// and the engine ponders on the guess when the command comes.
 TEST(BookEngine, NewWhilePonderingLearnsTheUnfinishedGameAsWithoutPondering) {
     struct Case {
         const char* name;
         const char* game;
         bool pondering;
         const char* beforeNew;  // a line to wait for after the last move, or null
+        const char* command = "new";
     };
     const char* const withReply = "1. e4 e5 2. Nf3 Nc6 3. d4 exd4 4. Nxd4";
     const char* const withoutReply = "1. e4 e5 2. Nf3 Nc6 3. d4 exd4";
@@ -492,6 +493,8 @@ TEST(BookEngine, NewWhilePonderingLearnsTheUnfinishedGameAsWithoutPondering) {
         {"the reply in the book, pondering on", withReply, true, nullptr},
         {"the reply out of the book, pondering off", withoutReply, false, nullptr},
         {"the reply out of the book, pondering on", withoutReply, true, "Hint: "},
+        {"reset, pondering off", withoutReply, false, nullptr, "reset"},
+        {"reset while pondering", withoutReply, true, "Hint: ", "reset"},
     };
     std::string learntWithoutPondering;
     for (const Case& c : cases) {
@@ -514,7 +517,7 @@ TEST(BookEngine, NewWhilePonderingLearnsTheUnfinishedGameAsWithoutPondering) {
         if (c.beforeNew) {
             ASSERT_TRUE(engine.WaitFor(c.beforeNew, 60000)) << engine.Transcript();
         }
-        engine.Send("new");
+        engine.Send(c.command);
         engine.Send("ping 1");
         ASSERT_TRUE(engine.WaitFor("pong 1", 60000)) << engine.Transcript();
         engine.Send("quit");
