@@ -180,8 +180,8 @@ constexpr SettingsKey Text(const char* name, const char* defaultText, void (*set
             defaultText, nullptr, setText};
 }
 
-// The first key that begins the line wins, so a key comes before any longer
-// key it begins (TranspositionSizeMb before TranspositionSize).
+// The first key that begins the line wins, so a longer key comes before a
+// key that begins it (TranspositionSizeMb before TranspositionSize).
 const SettingsKey SettingsKeys[] = {
     Size("TranspositionSizeMb", nullptr, 0, MaxHashMegabytes, TransMegabytes(DefaultTransEntries),
          TransMegabytes(FallbackTransEntries), BadHashSize, SetTransMegabytes),
@@ -214,7 +214,7 @@ const SettingsKey SettingsKeys[] = {
     Switch("UseBookWeights", true, [](i32 on) { UseBookWeights = on; }),
     Switch("LogLearningIntoFile", false, [](i32 on) { LogLearningIntoFile = on; }),
     Clamped("MoveOverhead", MinMoveOverheadMs, MaxMoveOverheadMs, "MoveOverhead", DefaultMoveOverheadMs,
-            [](i32 ms) { MoveOverheadMs = ms; }),
+            [](i32 ms) { SetMoveOverhead(ms); }),
 };
 
 // Applies a key's value: a word or number the key does not take is
