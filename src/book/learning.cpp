@@ -31,6 +31,8 @@ constexpr char LearnFileHeader[] = "Korvalent learning file";
 static_assert(sizeof LearnFileHeader - 1 == LearnHeaderBytes);
 
 constexpr i32 QueueFenBytes = 128;
+// A log line: its number, tag and scores, and the FEN with the move.
+constexpr i32 LearnLogLineBytes = QueueFenBytes + 128;
 
 struct LearnQueueRecord {
     u32 key1;
@@ -190,7 +192,7 @@ void StopLearningWritesAfterError() { StopLearningWrites(SystemErrorText(errno))
 std::string LearnFileFault(FILE* file, i64 length) {
     char header[LearnHeaderBytes];
     const size_t read = ReadBookAt(file, 0, header, sizeof header);
-    if (read == 0) return "read error";
+    if (read == 0 && length != 0) return "read error";
     if (std::memcmp(header, LearnFileHeader, read) != 0) return "no learning file header";
     if (length < i64(LearnRecordsStart))
         return "shorter than its table of chains (" + std::to_string(length) + " bytes of " +
@@ -217,14 +219,30 @@ private:
     static inline bool locked = false;
 };
 
+// What the mend did with the links that lead to no whole record: cut, or
+// left because the file could not be written (lookups end a chain at such
+// a link all the same).
+struct BadLinks {
+    i32 cut = 0;
+    i32 left = 0;
+};
+
 // Zeroes the link at linkAt when it leads to no whole record of a file of
-// length bytes: its chain ends there. The number of links cut (0 or 1).
-i32 CutBadLink(u32 link, i64 linkAt, i64 length) {
-    if (link == 0 || IsRecordLink(link, length)) return 0;
+// length bytes: its chain ends there.
+void CutBadLink(u32 link, i64 linkAt, i64 length, BadLinks* links) {
+    if (link == 0 || IsRecordLink(link, length)) return;
     const u8 zero[4] = {0, 0, 0, 0};
-    if (!LearnWritesStopped && !WriteLearnBytes(linkAt, zero, sizeof zero)) StopLearningWritesAfterError();
-    return 1;
+    if (!LearnWritesStopped) {
+        if (WriteLearnBytes(linkAt, zero, sizeof zero)) {
+            links->cut += 1;
+            return;
+        }
+        StopLearningWritesAfterError();
+    }
+    links->left += 1;
 }
+
+std::string LinkCount(i32 count) { return std::to_string(count) + (count == 1 ? " link" : " links"); }
 
 // Bytes read at once by the mending walk: the chain heads, or as many
 // whole records as fit.
@@ -248,11 +266,11 @@ void MendLearnFile(i64 length) {
                              std::to_string(torn) + " bytes at its end cut off");
         }
     }
-    i32 cut = 0;
+    BadLinks links;
     std::vector<u8> block(MendBlockBytes);
     if (ReadBookAt(LearnFileHandle, LearnHeaderBytes, block.data(), MendBlockBytes) == MendBlockBytes) {
         for (u32 chain = 0; chain < LearnChainCount; chain++)
-            cut += CutBadLink(LittleEndian32(&block[4 * chain]), ChainHeadOffset(chain), length);
+            CutBadLink(LittleEndian32(&block[4 * chain]), ChainHeadOffset(chain), length, &links);
     }
     // The records' links, block by block; holes of a sparse file hold only
     // zero links and are skipped.
@@ -265,13 +283,18 @@ void MendLearnFile(i64 length) {
         if (ReadBookAt(LearnFileHandle, at, block.data(), bytes) != bytes) break;
         for (i64 r = 0; r < records; r++) {
             const i64 nextAt = r * LearnRecordBytes + LearnNextField;
-            cut += CutBadLink(LittleEndian32(&block[size_t(nextAt)]), at + nextAt, length);
+            CutBadLink(LittleEndian32(&block[size_t(nextAt)]), at + nextAt, length, &links);
         }
         at += records * LearnRecordBytes;
     }
-    if (cut != 0)
-        PrintLearnNotice(std::string("Learning file \"") + LearnFileName + "\": " + std::to_string(cut) +
-                         (cut == 1 ? " link" : " links") + " to no whole record cut; the chains end there");
+    // Said as done: a link the file would not take is said as left.
+    const std::string fileText = std::string("Learning file \"") + LearnFileName + "\": ";
+    if (links.cut != 0)
+        PrintLearnNotice(fileText + LinkCount(links.cut) + " to no whole record cut; the chains end there");
+    if (links.left != 0)
+        PrintLearnNotice(fileText + LinkCount(links.left) +
+                         " to no whole record left uncut (the file cannot be written); lookups end the "
+                         "chains there");
     // A record past 4 GiB could not be linked: the file takes no more.
     if (UseLearning && length > LastLinkableOffset) {
         UseLearning = 0;
@@ -282,10 +305,12 @@ void MendLearnFile(i64 length) {
 
 // Under the lock: an empty file is given the empty table (cut back to
 // nothing when that fails), then it must be a learning file, which is
-// mended. False, with the line printed, when it cannot be used.
-bool PrepareLearnFile() {
+// mended. A file that may only be read is taken as it is: lookups end a
+// chain at a link to no whole record all the same. False, with the line
+// printed, when it cannot be used.
+bool PrepareLearnFile(bool readOnly) {
     i64 length = LearnFileLength();
-    if (length == 0) {
+    if (length == 0 && !readOnly) {
         if (!SeekLearnFile(0) || !WriteEmptyTable(LearnFileHandle)) {
             const std::string reason = SystemErrorText(errno);
             CutFile(LearnFileHandle, 0);
@@ -299,7 +324,7 @@ bool PrepareLearnFile() {
         PrintLearnNotice(std::string("Invalid learning file format (\"") + LearnFileName + "\": " + fault + ")");
         return false;
     }
-    MendLearnFile(length);
+    if (!readOnly) MendLearnFile(length);
     return true;
 }
 
@@ -310,14 +335,31 @@ void SwitchLearningOff() {
     LearnFileHandle = nullptr;
 }
 
+// The learning log is given up for the session at its first failure, said
+// once: a line is never torn, and none is glued onto the end of another.
+void StopLearnLog(const std::string& failure) {
+    LogLearningIntoFile = 0;
+    PrintLearnNotice(failure + "; the learning log is off");
+}
+
+// One line at the end of the log, whole or not at all: a write that fails
+// (a full disk, a file-size limit) is taken back to the log's last line.
 void AppendLearnLog(const char* tag, i32 depth, i32 oldScore, i32 newScore, const char* fen) {
+    char line[LearnLogLineBytes];
+    std::snprintf(line, sizeof line, "%d%c%s Depth = %d%cOldEvaluation = %d%cEvaluaton = %d%cFEN = %s\n",
+                  LearnLogLineCount, '\t', tag, depth, '\t', oldScore, '\t', newScore, '\t', fen);
     // A log that is no regular file is not written: appending to a FIFO
     // would wait for a reader.
-    FILE* log = OpenRegularFile(LearnLogName, "a").file;
-    if (log == nullptr) return;
-    std::fprintf(log, "%d%c%s Depth = %d%cOldEvaluation = %d%cEvaluaton = %d%cFEN = %s\n",
-                 LearnLogLineCount, '\t', tag, depth, '\t', oldScore, '\t', newScore, '\t', fen);
-    std::fclose(log);
+    const OpenedFile opened = OpenRegularFile(LearnLogName, "a");
+    if (opened.file == nullptr) {
+        const std::string reason = opened.failure == OpenFailure::NotRegular ? "not a regular file"
+                                                                             : SystemErrorText(opened.errorNumber);
+        return StopLearnLog(std::string("Error opening \"") + LearnLogName + "\"! (" + reason + ")");
+    }
+    const std::string problem = AppendWhole(opened.file, line);
+    std::fclose(opened.file);
+    if (!problem.empty())
+        return StopLearnLog(std::string("Error writing \"") + LearnLogName + "\" (" + EngineLineReason(problem) + ")");
     LearnLogLineCount += 1;
 }
 
@@ -368,6 +410,16 @@ void OpenLearningFile() {
             return SwitchLearningOff();
         }
     }
+    // A file the user may only read is still looked up, as a read-only
+    // book is still played from; nothing is learnt into it.
+    bool readOnly = false;
+    if (opened.failure == OpenFailure::CannotOpen) {
+        const OpenedFile reading = OpenRegularFile(LearnFileName, "rb");
+        if (reading.file != nullptr) {
+            opened = reading;
+            readOnly = true;
+        }
+    }
     LearnFileHandle = opened.file;
     if (LearnFileHandle == nullptr) {
         PrintLearnNotice(std::string("Error opening \"") + LearnFileName + "\"!" + OpenFailureText(opened));
@@ -379,10 +431,16 @@ void OpenLearningFile() {
     bool usable;
     {
         LearnFileLock lock;
-        usable = PrepareLearnFile();
+        usable = PrepareLearnFile(readOnly);
     }
     // A file of another kind under this name is never written into.
-    if (!usable) SwitchLearningOff();
+    if (!usable) return SwitchLearningOff();
+    if (readOnly) {
+        LearnWritesStopped = true;
+        UseLearning = 0;
+        PrintLearnNotice(std::string("Learning file \"") + LearnFileName +
+                         "\" is read-only: its positions are used, nothing will be learned");
+    }
 }
 
 void CloseLearningFile() {

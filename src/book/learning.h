@@ -60,7 +60,9 @@ constexpr i32 LearnProbeMinDepth = 360;
 // cannot be opened or created, one whose header is not the learning
 // file's or one too short to hold the chain heads switches learning and its
 // use off, with a line naming the file and the cause; such a file is never
-// written into. A file that is taken is mended first, each repair said in a
+// written into. A file that may only be read is used for lookups as it is
+// (not mended): "Learning file "Learn.kv1" is read-only: its positions are
+// used, nothing will be learned", and learning is switched off. A file that is taken is mended first, each repair said in a
 // line: a torn record at its end is cut off and links that lead to no whole
 // record are cut; a file too long to link another record switches learning
 // off. Other engines sharing the file wait (a file lock) while this runs,
@@ -87,5 +89,9 @@ void AppendLearnRecord(u32 key1, u32 key2, i32 depth, i32 score, u32 move);
 // the caller checks that the queue has room.
 void QueueLearnPosition(u32 key1, u32 key2, u32 move, i32 oldScore, i32 newScore, i32 depth);
 // Writes every queued position into the learning file and empties the
-// queue.
+// queue. With LogLearningIntoFile each record written also gets its line in
+// "learn.log", whole or not at all; the first line that cannot be written
+// (or a log that cannot be opened) is said once, "Error writing
+// "learn.log" (reason); the learning log is off", and the log is given up
+// for the session while learning goes on.
 void FlushLearnQueue();

@@ -19,6 +19,7 @@
 #include "book/book_maker.h"
 #include "book/book_writer.h"
 #include "book/polyglot.h"
+#include "driver/command_tokens.h"
 #include "platform/platform.h"
 
 namespace {
@@ -162,14 +163,11 @@ struct Arguments {
     bool help = false;
 };
 
-// A whole number in [low, high]; false when the text is none.
-bool ReadNumber(const std::string& text, i32 low, i32 high, i32* value) {
-    if (text.empty() || text.size() > 9) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    const i32 number = std::atoi(text.c_str());
-    if (number < low || number > high) return false;
-    *value = number;
+// A whole number in [low, high] into *value; false when the text is none.
+bool ReadCount(const std::string& text, i32 low, i32 high, i32* value) {
+    i64 number = 0;
+    if (ReadNumber(text.c_str(), low, high, &number) != NumberReading::Ok) return false;
+    *value = i32(number);
     return true;
 }
 
@@ -211,10 +209,10 @@ std::string ParseArguments(int argc, char** argv, Arguments* args) {
             if (value.empty()) return "option " + word + " needs a file name";
             args->output = value;
         } else if (word == "--plies") {
-            if (!ReadNumber(value, 1, MaxPlies, &args->plies))
+            if (!ReadCount(value, 1, MaxPlies, &args->plies))
                 return "--plies takes a number of plies from 1 to " + std::to_string(MaxPlies) +
                        ", not '" + value + "'";
-        } else if (!ReadNumber(value, 1, 1000000, &args->minGames)) {
+        } else if (!ReadCount(value, 1, 1000000, &args->minGames)) {
             return "--min-games takes a number of games from 1 on, not '" + value + "'";
         } else {
             args->minGamesGiven = true;

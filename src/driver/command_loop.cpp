@@ -80,9 +80,10 @@ void CommandNoPost(const char*) { PostFlag = 0; }
 
 // A fresh start of the learning state of a game, the position kept: an
 // unfinished game the engine has not yet learnt from teaches the book as a
-// draw when no search has scored it.
+// draw when no search of its own has scored it (a search on a guessed
+// reply while pondering is none of the game's).
 void CommandReset(const char*) {
-    if (RootScore[0] == 0) LearnUnfinishedGameAsDraw();
+    if (LastSearchScore == 0) LearnUnfinishedGameAsDraw();
     ForgetGameBefore();
 }
 

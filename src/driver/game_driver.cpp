@@ -247,7 +247,12 @@ AfterMove StartPondering() {
         PendingMove = NoMove;
         NewGameRequested = 0;
         SearchStartTime = ClockCs();
+        // The silent search is the opponent's: the game stays the engine's
+        // own, so that "new" meanwhile judges it as it stood after the
+        // engine's move (the engine not to move).
+        const i32 engineSide = EngineSide;
         const i32 result = SearchRoot(TimedSearchDepth, 1);
+        EngineSide = engineSide;
         PostFlag = savedPost;
         // The engine's own move ended the game: the root move list said so.
         if (result == 1) GameOverAnnounced = 1;

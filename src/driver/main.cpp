@@ -38,38 +38,16 @@ namespace {
 // Defaults that hold before anything else is built.
 void SetFirstDefaults() {
     RookPawnBitbase = BuiltInRookPawnBitbase;
-    SetTablebasePath("c:\\tablebases\\");
     SearchesOutOfBook = 0;
     ResetInputReader();
-    UseLearning = 0;
-    UseLearningData = 0;
-    LogLearningIntoFile = 0;
     BookLearnedThisGame = 1;
-    PonderingAllowed = 1;
     PonderEnabled = 1;
-    UseEgtb = 1;
     DebugMode = 0;
     UciMode = 0;
     FritzMode = 0;
     LearnLogLineCount = 0;
     LearnQueueCount = 0;
     SelDepth = 0;
-}
-
-// Defaults of the settings that the settings file may change; they are set
-// after the tables so that the file overrides them.
-void SetSettingDefaults() {
-    EgtbCacheBytes = DefaultEgtbCacheBytes;
-    TransEntries = DefaultTransEntries;
-    PawnEntries = DefaultPawnEntries;
-    SetDefaultPersonality();
-    ResignValue = 800;
-    ResignTimes = 3;
-    BookLearningMode = 0;
-    UseBookLearning = 1;
-    UseBookWeights = 1;
-    BookLearningBound = 400;
-    VarietyOfPlay = 10;
 }
 
 const char* OnOff(i32 setting) { return setting ? "on\n" : "off\n"; }
@@ -141,7 +119,8 @@ int main() {
     std::memset(CaptureSuccess, 0, sizeof CaptureSuccess);
     std::memset(CaptureStatStamp, 0, sizeof CaptureStatStamp);
 
-    SetSettingDefaults();
+    // After the tables, so that the settings file overrides them.
+    SetSettingsDefaults();
     ReadIniFile();
 
     // A failed allocation ends the program here with code 1.

@@ -12,10 +12,12 @@
 #include "driver/command_tokens.h"
 #include "driver/opening_book_setting.h"
 #include "driver/score_history.h"
+#include "eval/pawn_hash.h"
 #include "eval/personality.h"
 #include "platform/input_reader.h"
 #include "platform/platform.h"
 #include "search/hash_tables.h"
+#include "search/search_limits.h"
 #include "search/time_control.h"
 #include "search/trans_table.h"
 #include "tablebase/tablebase_settings.h"
@@ -37,18 +39,6 @@ namespace {
 // Line of the settings file being applied, counting reads from 1.
 i32 SettingsLine = 0;
 
-// Sizes a bad size setting falls back to. The pawn hash gets twice its
-// built-in start size.
-constexpr u32 FallbackTransEntries = 524288;
-constexpr u32 FallbackPawnEntries = 524288;
-constexpr u32 FallbackEgtbCacheBytes = 1048576;
-
-constexpr const char* BadHashSize = "Incorrect hash size setting in Korvalent.ini; set to default\n";
-constexpr const char* BadPawnHashSize =
-    "Incorrect pawn hash size setting in Korvalent.ini; set to default\n";
-constexpr const char* BadEgtbCacheSize =
-    "Incorrect EGTB cache size setting in Korvalent.ini; set to default\n";
-
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
@@ -61,206 +51,204 @@ void Warn(const char* format, ...) {
     std::fflush(stdout);
 }
 
-// The value as a 32-bit integer: an optional sign and decimal digits,
-// nothing else. False for any other text and for a number beyond 32 bits.
-bool ReadSettingNumber(const char* text, i32* value) {
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+') text++;
-    if (*text < '0' || *text > '9') return false;
-    i64 magnitude = 0;
-    for (; *text >= '0' && *text <= '9'; text++) {
-        magnitude = magnitude * 10 + (*text - '0');
-        if (magnitude > i64(INT32_MAX) + 1) return false;
-    }
-    if (*text != '\0') return false;
-    const i64 number = negative ? -magnitude : magnitude;
-    if (number > INT32_MAX) return false;
-    *value = i32(number);
-    return true;
+// ---------------------------------------------------------------------------
+// What the keys set
+
+// A size in megabytes as a count of records: the byte count is a 32-bit
+// product (1024 MB is 2^30).
+constexpr u32 RecordsInMegabytes(i32 megabytes, u32 recordBytes) {
+    return (u32(megabytes) << 20) / recordBytes;
 }
 
-// A size given in megabytes, low..high, as a count of records of
-// recordBytes each. The byte count is a 32-bit product: 1024 MB is 2^30.
-void SetSizeFromMegabytes(u32& target, i32 megabytes, i32 low, i32 high, u32 recordBytes, u32 fallback,
-                          const char* warning) {
-    if (megabytes < low || megabytes > high) {
-        Warn("%s", warning);
-        target = fallback;
-        return;
-    }
-    target = (u32(megabytes) << 20) / recordBytes;
-}
-
-// A size given as a power of two, 2^low..2^high.
-void SetSizeFromExponent(u32& target, i32 exponent, i32 low, i32 high, u32 fallback, const char* warning) {
-    if (exponent < low || exponent > high) {
-        Warn("%s", warning);
-        target = fallback;
-        return;
-    }
-    target = u32(1) << exponent;
-}
-
-// on/true give 1, off/false 0 (tested in that order, each as a prefix either
-// way). Anything else warns and keeps the setting; returns whether the value
-// was understood.
-bool SetSwitch(i32& setting, const char* value) {
-    if (MatchKeyword("on", value) || MatchKeyword("true", value)) {
-        setting = 1;
-        return true;
-    }
-    if (MatchKeyword("off", value) || MatchKeyword("false", value)) {
-        setting = 0;
-        return true;
-    }
-    Warn("Token unknown \"%s\"\n", value);
-    return false;
-}
-
-// A personality value out of 0..300 is clamped, with a warning naming the
-// value actually set; its weight follows the clamped value.
-void SetPersonalitySetting(PersonalityTrait trait, const char* warningName, i32 wanted) {
-    const i32 set = SetPersonality(trait, wanted);
-    if (set != wanted) Warn("Incorrect %s setting; set to %d\n", warningName, set);
-}
-
-void ApplyTransMegabytes(i32 value) {
-    SetSizeFromMegabytes(TransEntries, value, 0, i32(MaxHashMegabytes), sizeof(TransEntry),
-                         FallbackTransEntries, BadHashSize);
-}
-void ApplyTransExponent(i32 value) {
-    SetSizeFromExponent(TransEntries, value, 0, 25, FallbackTransEntries, BadHashSize);
-}
-void ApplyPawnMegabytes(i32 value) {
-    SetSizeFromMegabytes(PawnEntries, value, 0, i32(MaxHashMegabytes), sizeof(PawnEntry),
-                         FallbackPawnEntries, BadPawnHashSize);
-}
-void ApplyPawnExponent(i32 value) {
-    SetSizeFromExponent(PawnEntries, value, 12, 23, FallbackPawnEntries, BadPawnHashSize);
-}
-void ApplyEgtbCacheMegabytes(i32 value) {
-    SetSizeFromMegabytes(EgtbCacheBytes, value, 1, 128, 1, FallbackEgtbCacheBytes, BadEgtbCacheSize);
-}
-void ApplyEgtbCacheExponent(i32 value) {
-    SetSizeFromExponent(EgtbCacheBytes, value, 20, 27, FallbackEgtbCacheBytes, BadEgtbCacheSize);
-}
-void ApplyAggressivity(i32 value) {
-    SetPersonalitySetting(PersonalityTrait::Aggressivity, "AGGRESSIVITY", value);
-}
-void ApplyTropism(i32 value) { SetPersonalitySetting(PersonalityTrait::Tropism, "TROPISM", value); }
-void ApplyCowardice(i32 value) { SetPersonalitySetting(PersonalityTrait::Cowardice, "COWARDICE", value); }
+void SetTransMegabytes(i32 megabytes) { TransEntries = RecordsInMegabytes(megabytes, sizeof(TransEntry)); }
+void SetTransExponent(i32 exponent) { TransEntries = u32(1) << exponent; }
+void SetPawnMegabytes(i32 megabytes) { PawnEntries = RecordsInMegabytes(megabytes, sizeof(PawnEntry)); }
+void SetPawnExponent(i32 exponent) { PawnEntries = u32(1) << exponent; }
+void SetEgtbCacheMegabytes(i32 megabytes) { EgtbCacheBytes = RecordsInMegabytes(megabytes, 1); }
+void SetEgtbCacheExponent(i32 exponent) { EgtbCacheBytes = u32(1) << exponent; }
+void SetAggressivity(i32 value) { SetPersonality(PersonalityTrait::Aggressivity, value); }
+void SetTropism(i32 value) { SetPersonality(PersonalityTrait::Tropism, value); }
+void SetCowardice(i32 value) { SetPersonality(PersonalityTrait::Cowardice, value); }
 // Pondering off also stops the pondering already switched on, and keeps
 // the xboard word "hard" from switching it on again.
-void ApplyPondering(const char* value) {
-    if (SetSwitch(PonderingAllowed, value) && !PonderingAllowed) PonderEnabled = 0;
+void SetPondering(i32 on) {
+    PonderingAllowed = on;
+    if (!on) PonderEnabled = 0;
 }
-void ApplyEgtbPath(const char* restOfLine) { SetTablebasePath(restOfLine); }
-void ApplyOpeningsBook(const char* restOfLine) { OpenNamedBook(restOfLine); }
-void ApplyBookLearningMode(const char* value) {
-    if (MatchKeyword("discover", value)) {
-        BookLearningMode = DISCOVER;
-    } else if (MatchKeyword("kill", value)) {
-        BookLearningMode = KILL;
-    } else {
-        Warn("Token unknown \"%s\"\n", value);
-    }
-}
+void SetEgtbPath(const char* restOfLine) { SetTablebasePath(restOfLine); }
+void SetOpeningsBook(const char* restOfLine) { OpenNamedBook(restOfLine); }
 
-// How a key reads its value (the second token, or the rest of the line from
-// it) and what it sets.
-struct KeyRule {
-    enum Kind { Clamped, Number, Switch, Word, RestOfLine } kind;
-    i32* setting = nullptr;                         // Clamped, Switch
-    i32 low = 0, high = 0;                          // Clamped: the range
-    const char* rangeName = nullptr;                // Clamped: the name its warning gives
-    void (*applyNumber)(i32 value) = nullptr;       // Number
-    void (*applyText)(const char* text) = nullptr;  // Word, RestOfLine
+// Built-in sizes in the units of their keys.
+constexpr i32 MegabytesOf(u64 bytes) { return i32(bytes >> 20); }
+constexpr i32 ExponentOf(u64 count) {
+    i32 exponent = 0;
+    while (count > 1) count >>= 1, exponent++;
+    return exponent;
+}
+constexpr i32 TransMegabytes(u64 entries) { return MegabytesOf(entries * sizeof(TransEntry)); }
+constexpr i32 PawnMegabytes(u64 entries) { return MegabytesOf(entries * sizeof(PawnEntry)); }
+
+// A bad size falls back to these: the transposition table and the tablebase
+// cache to their built-in sizes, the pawn hash to twice its own.
+constexpr u32 FallbackTransEntries = DefaultTransEntries;
+constexpr u32 FallbackPawnEntries = 2 * DefaultPawnEntries;
+constexpr u32 FallbackEgtbCacheBytes = DefaultEgtbCacheBytes;
+
+// A size set by two keys is one size: in megabytes and as a power of two,
+// its built-in and its fallback value are the same count.
+static_assert(RecordsInMegabytes(TransMegabytes(DefaultTransEntries), sizeof(TransEntry)) == DefaultTransEntries &&
+              u32(1) << ExponentOf(DefaultTransEntries) == DefaultTransEntries);
+static_assert(RecordsInMegabytes(PawnMegabytes(DefaultPawnEntries), sizeof(PawnEntry)) == DefaultPawnEntries &&
+              u32(1) << ExponentOf(DefaultPawnEntries) == DefaultPawnEntries);
+static_assert(RecordsInMegabytes(PawnMegabytes(FallbackPawnEntries), sizeof(PawnEntry)) == FallbackPawnEntries &&
+              u32(1) << ExponentOf(FallbackPawnEntries) == FallbackPawnEntries);
+static_assert(RecordsInMegabytes(MegabytesOf(DefaultEgtbCacheBytes), 1) == DefaultEgtbCacheBytes &&
+              u32(1) << ExponentOf(DefaultEgtbCacheBytes) == DefaultEgtbCacheBytes);
+
+constexpr const char* BadHashSize = "Incorrect hash size setting in Korvalent.ini; set to default\n";
+constexpr const char* BadPawnHashSize =
+    "Incorrect pawn hash size setting in Korvalent.ini; set to default\n";
+constexpr const char* BadEgtbCacheSize =
+    "Incorrect EGTB cache size setting in Korvalent.ini; set to default\n";
+
+// ---------------------------------------------------------------------------
+// The keys
+
+enum class KeyType : u8 { Number, Words, Text };
+
+// A word a key takes and the value it stands for.
+struct ValueWord {
+    const char* word;
+    i32 value;
 };
 
-// An integer in low..high; one outside is set to the nearer bound with the
-// warning "Incorrect <rangeName> setting; set to <bound>".
-constexpr KeyRule Clamped(i32* setting, i32 low, i32 high, const char* rangeName) {
-    return {KeyRule::Clamped, setting, low, high, rangeName};
-}
-// Any 32-bit integer.
-constexpr KeyRule Integer(i32* setting) { return Clamped(setting, INT32_MIN, INT32_MAX, nullptr); }
-// A 32-bit integer handed to the key's own rule.
-constexpr KeyRule Number(void (*apply)(i32)) { return {KeyRule::Number, nullptr, 0, 0, nullptr, apply}; }
-// on/true or off/false.
-constexpr KeyRule Switch(i32* setting) { return {KeyRule::Switch, setting}; }
-// The second token, read by the key's own rule.
-constexpr KeyRule Word(void (*apply)(const char*)) {
-    return {KeyRule::Word, nullptr, 0, 0, nullptr, nullptr, apply};
-}
-// The line from the second token on (blanks and a closing quote included).
-constexpr KeyRule RestOfLine(void (*apply)(const char*)) {
-    return {KeyRule::RestOfLine, nullptr, 0, 0, nullptr, nullptr, apply};
-}
+// Tested in this order, each word matching as a prefix either way; the
+// list ends with a null word.
+constexpr ValueWord SwitchWords[] = {{"on", 1}, {"true", 1}, {"off", 0}, {"false", 0}, {nullptr, 0}};
+constexpr ValueWord LearningModeWords[] = {{"discover", DISCOVER}, {"kill", KILL}, {nullptr, 0}};
 
+// Each key once: its name, the value it takes, its range and what a value
+// outside does, the value the engine has without the key, and what it
+// sets. A number is the key's second token read as a 32-bit integer; a
+// word is matched against the key's words; a text is the rest of the line
+// from the second token on (blanks and a closing quote included).
 struct SettingsKey {
     const char* name;
     const char* otherName;  // a second spelling, or null
-    KeyRule rule;
+    KeyType type;
+    i32 low, high;          // number: the range
+    // A number out of range: with fallbackWarning it warns so and is set
+    // to fallback; otherwise it is set to the nearer bound with the warning
+    // "Incorrect <clampName> setting; set to <bound>".
+    i32 fallback;
+    const char* fallbackWarning;
+    const char* clampName;
+    const ValueWord* words;  // words
+    i32 defaultValue;          // number, words: in the key's own unit
+    const char* defaultText;   // text: null when start-up sets none
+    void (*set)(i32 value);           // number, words
+    void (*setText)(const char* text);  // text
 };
 
-// Every key the file knows, one a line. The first key that begins the line
-// wins, so a key comes before any longer key it begins (TranspositionSizeMb
-// before TranspositionSize).
-const SettingsKey SettingsKeys[] = {
-    {"TranspositionSizeMb", nullptr, Number(ApplyTransMegabytes)},
-    {"TranspositionSize", nullptr, Number(ApplyTransExponent)},
-    {"ResignValue", nullptr, Integer(&ResignValue)},
-    {"ResignTimes", nullptr, Integer(&ResignTimes)},
-    {"PawnHashSizeMb", nullptr, Number(ApplyPawnMegabytes)},
-    {"PawnHashSize", nullptr, Number(ApplyPawnExponent)},
-    {"EGTBHashSizeMb", "EGTBCacheSizeMb", Number(ApplyEgtbCacheMegabytes)},
-    {"EGTBHashSize", "EGTBCacheSize", Number(ApplyEgtbCacheExponent)},
-    {"Aggressivity", nullptr, Number(ApplyAggressivity)},
-    {"Tropism", nullptr, Number(ApplyTropism)},
-    {"Cowardice", nullptr, Number(ApplyCowardice)},
-    {"VarietyOfPlay", nullptr, Clamped(&VarietyOfPlay, 0, 100, "VarietyOfPlay")},
-    {"BookLearningBound", nullptr, Integer(&BookLearningBound)},
-    {"Learning", nullptr, Switch(&UseLearning)},
-    {"UseBookLearning", nullptr, Switch(&UseBookLearning)},
-    {"Pondering", nullptr, Word(ApplyPondering)},
-    {"UseEGTB", nullptr, Switch(&UseEgtb)},
-    {"EGTBPath", nullptr, RestOfLine(ApplyEgtbPath)},
-    {"OpeningsBook", nullptr, RestOfLine(ApplyOpeningsBook)},
-    {"BookLearningMode", nullptr, Word(ApplyBookLearningMode)},
-    {"UseLearningData", nullptr, Switch(&UseLearningData)},
-    {"UseBookWeights", nullptr, Switch(&UseBookWeights)},
-    {"LogLearningIntoFile", nullptr, Switch(&LogLearningIntoFile)},
-    {"MoveOverhead", nullptr, Clamped(&MoveOverheadMs, MinMoveOverheadMs, MaxMoveOverheadMs, "MoveOverhead")},
-};
-
-// Applies a key's value. A number that is no 32-bit integer is reported as
-// an unknown token and changes nothing.
-void ApplyKey(const KeyRule& rule, const char* value, const char* restOfLine) {
-    i32 number = 0;
-    switch (rule.kind) {
-        case KeyRule::Switch: SetSwitch(*rule.setting, value); return;
-        case KeyRule::Word: rule.applyText(value); return;
-        case KeyRule::RestOfLine: rule.applyText(restOfLine); return;
-        default: break;
-    }
-    if (!ReadSettingNumber(value, &number)) {
-        Warn("Token unknown \"%s\"\n", value);
-        return;
-    }
-    if (rule.kind == KeyRule::Number) return rule.applyNumber(number);
-    if (number < rule.low || number > rule.high) {
-        number = number < rule.low ? rule.low : rule.high;
-        Warn("Incorrect %s setting; set to %d\n", rule.rangeName, number);
-    }
-    *rule.setting = number;
+// A size in low..high of the key's unit; out of range it falls back.
+constexpr SettingsKey Size(const char* name, const char* otherName, i32 low, i32 high, i32 defaultValue,
+                           i32 fallback, const char* warning, void (*set)(i32)) {
+    return {name, otherName, KeyType::Number, low, high, fallback, warning, nullptr, nullptr, defaultValue,
+            nullptr, set, nullptr};
+}
+// A number in low..high; out of range it is clamped.
+constexpr SettingsKey Clamped(const char* name, i32 low, i32 high, const char* clampName, i32 defaultValue,
+                              void (*set)(i32)) {
+    return {name, nullptr, KeyType::Number, low, high, 0, nullptr, clampName, nullptr, defaultValue,
+            nullptr, set, nullptr};
+}
+// Any 32-bit integer.
+constexpr SettingsKey Integer(const char* name, i32 defaultValue, void (*set)(i32)) {
+    return Clamped(name, INT32_MIN, INT32_MAX, nullptr, defaultValue, set);
+}
+// One of the key's words.
+constexpr SettingsKey Words(const char* name, const ValueWord* words, i32 defaultValue, void (*set)(i32)) {
+    return {name, nullptr, KeyType::Words, 0, 0, 0, nullptr, nullptr, words, defaultValue,
+            nullptr, set, nullptr};
+}
+// on/true or off/false.
+constexpr SettingsKey Switch(const char* name, bool defaultOn, void (*set)(i32)) {
+    return Words(name, SwitchWords, defaultOn ? 1 : 0, set);
+}
+constexpr SettingsKey Text(const char* name, const char* defaultText, void (*setText)(const char*)) {
+    return {name, nullptr, KeyType::Text, 0, 0, 0, nullptr, nullptr, nullptr, 0,
+            defaultText, nullptr, setText};
 }
 
-// A line ends at its first control character. Bytes from 128 up belong to
-// the text: a file name written in UTF-8 ("böök.kvb") is taken whole.
-void CutAtControlCharacter(char* line) {
+// The first key that begins the line wins, so a longer key comes before a
+// key that begins it (TranspositionSizeMb before TranspositionSize).
+const SettingsKey SettingsKeys[] = {
+    Size("TranspositionSizeMb", nullptr, 0, MaxHashMegabytes, TransMegabytes(DefaultTransEntries),
+         TransMegabytes(FallbackTransEntries), BadHashSize, SetTransMegabytes),
+    Size("TranspositionSize", nullptr, 0, 25, ExponentOf(DefaultTransEntries),
+         ExponentOf(FallbackTransEntries), BadHashSize, SetTransExponent),
+    Integer("ResignValue", 800, [](i32 value) { ResignValue = value; }),
+    Integer("ResignTimes", 3, [](i32 value) { ResignTimes = value; }),
+    Size("PawnHashSizeMb", nullptr, 0, MaxHashMegabytes, PawnMegabytes(DefaultPawnEntries),
+         PawnMegabytes(FallbackPawnEntries), BadPawnHashSize, SetPawnMegabytes),
+    Size("PawnHashSize", nullptr, 12, 23, ExponentOf(DefaultPawnEntries), ExponentOf(FallbackPawnEntries),
+         BadPawnHashSize, SetPawnExponent),
+    Size("EGTBHashSizeMb", "EGTBCacheSizeMb", 1, 128, MegabytesOf(DefaultEgtbCacheBytes),
+         MegabytesOf(FallbackEgtbCacheBytes), BadEgtbCacheSize, SetEgtbCacheMegabytes),
+    Size("EGTBHashSize", "EGTBCacheSize", 20, 27, ExponentOf(DefaultEgtbCacheBytes),
+         ExponentOf(FallbackEgtbCacheBytes), BadEgtbCacheSize, SetEgtbCacheExponent),
+    Clamped("Aggressivity", PersonalityMin, PersonalityMax, "AGGRESSIVITY", PersonalityDefault, SetAggressivity),
+    Clamped("Tropism", PersonalityMin, PersonalityMax, "TROPISM", PersonalityDefault, SetTropism),
+    Clamped("Cowardice", PersonalityMin, PersonalityMax, "COWARDICE", PersonalityDefault, SetCowardice),
+    Clamped("VarietyOfPlay", 0, 100, "VarietyOfPlay", 10, [](i32 value) { VarietyOfPlay = value; }),
+    Integer("BookLearningBound", 400, [](i32 value) { BookLearningBound = value; }),
+    Switch("Learning", false, [](i32 on) { UseLearning = on; }),
+    Switch("UseBookLearning", true, [](i32 on) { UseBookLearning = on; }),
+    Switch("Pondering", true, SetPondering),
+    Switch("UseEGTB", true, [](i32 on) { UseEgtb = on; }),
+    Text("EGTBPath", "c:\\tablebases\\", SetEgtbPath),
+    // Without the key start-up opens "Book.kvb" (OpenDefaultBookWhenNone).
+    Text("OpeningsBook", nullptr, SetOpeningsBook),
+    Words("BookLearningMode", LearningModeWords, KILL, [](i32 mode) { BookLearningMode = mode; }),
+    Switch("UseLearningData", false, [](i32 on) { UseLearningData = on; }),
+    Switch("UseBookWeights", true, [](i32 on) { UseBookWeights = on; }),
+    Switch("LogLearningIntoFile", false, [](i32 on) { LogLearningIntoFile = on; }),
+    Clamped("MoveOverhead", MinMoveOverheadMs, MaxMoveOverheadMs, "MoveOverhead", DefaultMoveOverheadMs,
+            [](i32 ms) { SetMoveOverhead(ms); }),
+};
+
+// Applies a key's value: a word or number the key does not take is
+// reported as an unknown token and changes nothing.
+void ApplyKey(const SettingsKey& key, const char* value, const char* restOfLine) {
+    if (key.type == KeyType::Text) return key.setText(restOfLine);
+    if (key.type == KeyType::Words) {
+        for (const ValueWord* word = key.words; word->word; word++)
+            if (MatchKeyword(word->word, value)) return key.set(word->value);
+        return Warn("Token unknown \"%s\"\n", value);
+    }
+    i64 number = 0;
+    if (ReadNumber(value, INT32_MIN, INT32_MAX, &number) != NumberReading::Ok)
+        return Warn("Token unknown \"%s\"\n", value);
+    if (number < key.low || number > key.high) {
+        if (key.fallbackWarning) {
+            Warn("%s", key.fallbackWarning);
+            number = key.fallback;
+        } else {
+            number = number < key.low ? key.low : key.high;
+            Warn("Incorrect %s setting; set to %d\n", key.clampName, i32(number));
+        }
+    }
+    key.set(i32(number));
+}
+
+// A tab is a blank; a line ends at its first other control character.
+// Bytes from 128 up belong to the text: a file name written in UTF-8
+// ("böök.kvb") is taken whole.
+void CleanSettingsLine(char* line) {
     for (char* c = line; *c; c++) {
-        const u8 byte = u8(*c);
-        if (byte < 32) {
+        if (*c == '\t') {
+            *c = ' ';
+        } else if (u8(*c) < 32) {
             *c = '\0';
             return;
         }
@@ -270,7 +258,7 @@ void CutAtControlCharacter(char* line) {
 // continuesLongLine: the piece is the rest of a line longer than one read,
 // whose warning has been given; what it holds is no key the user wrote.
 void ApplySettingsLine(char* line, bool continuesLongLine) {
-    CutAtControlCharacter(line);
+    CleanSettingsLine(line);
     // Empty and blank lines, and lines whose first character that is not a
     // blank is ';', are comments.
     const char* text = line + std::strspn(line, " ");
@@ -278,10 +266,12 @@ void ApplySettingsLine(char* line, bool continuesLongLine) {
     const i32 tokens = SplitTokens(line, " =\r\n,\"");
     const char* value = TokenBuffers[1];
     const char* restOfLine = value[0] ? line + TokenOffsets[1] : "";
+    // A key is known by the beginning of the line: "Tropismus = 250" sets
+    // Tropism.
     for (const SettingsKey& key : SettingsKeys) {
         if (MatchKeyword(key.name, line) || (key.otherName && MatchKeyword(key.otherName, line))) {
             // A key without a value changes nothing.
-            if (tokens >= 2) ApplyKey(key.rule, value, restOfLine);
+            if (tokens >= 2) ApplyKey(key, value, restOfLine);
             return;
         }
     }
@@ -300,6 +290,15 @@ bool LineGoesOn(const char* line, FILE* file) {
 }
 
 }  // namespace
+
+void SetSettingsDefaults() {
+    for (const SettingsKey& key : SettingsKeys) {
+        if (key.type != KeyType::Text)
+            key.set(key.defaultValue);
+        else if (key.defaultText)
+            key.setText(key.defaultText);
+    }
+}
 
 void ReadIniFile() {
     // Only a regular file: a FIFO of that name would hold start-up for ever.

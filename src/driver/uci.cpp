@@ -39,13 +39,12 @@
 
 namespace {
 
-// The ranges of the options, as declared.
-constexpr i32 MaxHashMegabytes = 1024;
+// The ranges of the options, as declared (the hash sizes' is the hash
+// tables' own, the personality's the evaluation's).
 constexpr i32 MinTableCacheMegabytes = 1;
 constexpr i32 MaxTableCacheMegabytes = 128;
 constexpr i32 MinMultiPv = 1;
 constexpr i32 MaxMultiPv = 1024;
-constexpr i32 MaxPersonality = 300;
 
 // UCI clocks come in milliseconds; the engine keeps centiseconds.
 constexpr i32 MsPerCs = 10;
@@ -167,9 +166,9 @@ const Option Options[] = {
     Spin("NalimovCache", MinTableCacheMegabytes, MaxTableCacheMegabytes, 1, NalimovCacheInForce,
          SetNalimovCache),
     Spin("MultiPV", MinMultiPv, MaxMultiPv, 1, [] { return MultiPv; }, SetMultiPv),
-    SpinInForce("Aggressivity", 0, MaxPersonality, [] { return Aggressivity; }, SetAggressivity),
-    SpinInForce("Defensivity", 0, MaxPersonality, [] { return Cowardice; }, SetDefensivity),
-    SpinInForce("Tropism", 0, MaxPersonality, [] { return Tropism; }, SetTropism),
+    SpinInForce("Aggressivity", PersonalityMin, PersonalityMax, [] { return Aggressivity; }, SetAggressivity),
+    SpinInForce("Defensivity", PersonalityMin, PersonalityMax, [] { return Cowardice; }, SetDefensivity),
+    SpinInForce("Tropism", PersonalityMin, PersonalityMax, [] { return Tropism; }, SetTropism),
     Button("Clear Hash", ClearHash),
     SpinInForce("Move Overhead", MinMoveOverheadMs, MaxMoveOverheadMs, [] { return MoveOverheadMs; },
                 SetMoveOverheadMs),

@@ -4,15 +4,18 @@
 // games teach the book file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "book/test_book.h"
+#include "book/tool_run.h"
 #include "support/engine_pipe.h"
 #include "support/engine_process.h"
 
@@ -455,6 +458,79 @@ TEST(BookEngine, AbandonedGameTeachesTheBookADraw) {
         EXPECT_EQ(directory.BookChanges(), "101:01 102:01") << c.what;
         EXPECT_EQ(PrintedBoards(run), std::vector<std::string>{BoardPicture(c.placement)})
             << c.what << "\n" << run.output;
+    }
+}
+
+// A book of one game, as korvalent-book makes it from the game's moves.
+std::string BookOfOneGame(const std::string& moves) {
+    ToolDirectory tool;
+    tool.Put("game.pgn", "[Event \"book\"]\n[Result \"*\"]\n\n" + moves + " *\n");
+    const ToolRun run = tool.Run({"from-pgn", "game.pgn", "-o", "Book.kvb", "--min-games", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return ReadTestFile(tool.path + "/Book.kvb");
+}
+
+// "new" after xboard, protover 2, new, e2e4, g1f3, d2d4 with the engine
+// (black) answering each from the book: the unfinished game teaches the
+// book a draw for the engine's moves before its last (1...e5 and 2...Nc6),
+// with pondering on (the default) as with "easy"; "reset" too. After its
+// last move the engine guesses White's reply: with 4.Nxd4 in the book its
+// search for the guess finds the book move and waits for the reply, and
+// the command comes there; without it the search ends with "Hint: ..."
+// and the engine ponders on the guess when the command comes.
+TEST(BookEngine, NewWhilePonderingLearnsTheUnfinishedGameAsWithoutPondering) {
+    struct Case {
+        const char* name;
+        const char* game;
+        bool pondering;
+        const char* beforeNew;  // a line to wait for after the last move, or null
+        const char* command = "new";
+    };
+    const char* const withReply = "1. e4 e5 2. Nf3 Nc6 3. d4 exd4 4. Nxd4";
+    const char* const withoutReply = "1. e4 e5 2. Nf3 Nc6 3. d4 exd4";
+    const Case cases[] = {
+        {"the reply in the book, pondering off", withReply, false, nullptr},
+        {"the reply in the book, pondering on", withReply, true, nullptr},
+        {"the reply out of the book, pondering off", withoutReply, false, nullptr},
+        {"the reply out of the book, pondering on", withoutReply, true, "Hint: "},
+        {"reset, pondering off", withoutReply, false, nullptr, "reset"},
+        {"reset while pondering", withoutReply, true, "Hint: ", "reset"},
+    };
+    std::string learntWithoutPondering;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string book = BookOfOneGame(c.game);
+        ASSERT_FALSE(book.empty());
+        BookDirectory directory;
+        directory.PutText("Book.kvb", book);
+        EnginePipe engine(directory.path);
+        engine.Send("xboard");
+        engine.Send("protover 2");
+        if (!c.pondering) engine.Send("easy");
+        engine.Send("new");
+        const std::pair<const char*, const char*> moves[] = {
+            {"e2e4", "move e7e5"}, {"g1f3", "move b8c6"}, {"d2d4", "move e5d4"}};
+        for (const auto& [move, answer] : moves) {
+            engine.Send(move);
+            ASSERT_TRUE(engine.WaitFor(answer, 60000)) << engine.Transcript();
+        }
+        if (c.beforeNew) {
+            ASSERT_TRUE(engine.WaitFor(c.beforeNew, 60000)) << engine.Transcript();
+        }
+        engine.Send(c.command);
+        engine.Send("ping 1");
+        ASSERT_TRUE(engine.WaitFor("pong 1", 60000)) << engine.Transcript();
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(60000), 0);
+        // A draw is one more win and one more loss: 1...e5 and 2...Nc6 each
+        // change in two bytes, 3...exd4 in none.
+        const std::string learnt = ChangedBytes(book, ReadTestFile(directory.path + "/Book.kvb"));
+        EXPECT_EQ(std::count(learnt.begin(), learnt.end(), ':'), 4) << learnt << "\n" << engine.Transcript();
+        if (!c.pondering) {
+            learntWithoutPondering = learnt;
+        } else {
+            EXPECT_EQ(learnt, learntWithoutPondering) << engine.Transcript();
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "board/init_tables.h"
 #include "board/legal_moves.h"
 #include "board/make_move.h"
 #include "board/modes.h"
@@ -554,7 +556,7 @@ TEST_F(Learning, KnownPositionsAreRefreshedInPlace) {
     }
 }
 
-TEST_F(Learning, LogLinesAreNumberedAndSkippedWhenTheLogCannotOpen) {
+TEST_F(Learning, LogLinesAreNumberedAndTheLogIsGivenUpWhenItCannotOpen) {
     Open();
     LogLearningIntoFile = 1;
     // Both games learn the start position, the second one deeper.
@@ -574,17 +576,27 @@ TEST_F(Learning, LogLinesAreNumberedAndSkippedWhenTheLogCannotOpen) {
     EXPECT_EQ(lines[0].substr(0, 7), "0\tAdd: ");
     EXPECT_EQ(lines[1].substr(0, 11), "1\tRefresh: ");
 
-    // A log that cannot be opened: no line, no count, the record still stored.
+    // A log that cannot be opened: no line, no count, the record still
+    // stored; said once, and the log is given up (the next record is
+    // stored without a word).
     ASSERT_EQ(std::remove("learn.log"), 0);
     ASSERT_EQ(mkdir("learn.log", 0700), 0);
-    NewGameRecord("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq -");
-    EngineMoves("e2e4", 30);
-    OpponentMoves("e7e5");
-    EngineMoves("d2d4", -20);
-    OpponentMoves("b8c6");
-    EngineMoves("b1c3", -450, 9, 0, false);
-    EXPECT_EQ(LearnLogLineCount, 2);
-    EXPECT_EQ(ReadFile("Learn.kv1").size(), 262167u + 48);
+    const char* const fens[2] = {"rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq -",
+                                 "rnbqkbnr/pppppppp/8/8/8/2N5/PPPPPPPP/R1BQKBNR w KQkq -"};
+    for (i32 game = 0; game < 2; game++) {
+        NewGameRecord(fens[game]);
+        EngineMoves("e2e4", 30);
+        OpponentMoves("e7e5");
+        EngineMoves("d2d4", -20);
+        OpponentMoves("b8c6");
+        testing::internal::CaptureStdout();
+        EngineMoves("h2h3", -450, 9, 0, false);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  game == 0 ? "Error opening \"learn.log\"! (not a regular file); the learning log is off\n" : "");
+        EXPECT_EQ(LogLearningIntoFile, 0);
+        EXPECT_EQ(LearnLogLineCount, 2);
+        EXPECT_EQ(ReadFile("Learn.kv1").size(), 262167u + 24 + 24 * u32(game + 1));
+    }
 }
 
 // The node search answers from a record when every condition holds.
@@ -1006,6 +1018,20 @@ std::string UsersLearnFile() {
     return bytes + record;
 }
 
+// Adds a record behind the last of a learning file's bytes, linked at the
+// end of its chain.
+void AddRecord(std::string& bytes, u32 key1, u32 key2, i32 depth, i32 score) {
+    u32 linkAt = 23 + 4 * (key1 & 0xFFFF);
+    while (WordAt(bytes, linkAt) != 0) linkAt = WordAt(bytes, linkAt) + 20;
+    std::string record(24, '\0');
+    PutWord(record, 0, u32(depth));
+    PutWord(record, 4, u32(score));
+    PutWord(record, 12, key1);
+    PutWord(record, 16, key2);
+    PutWord(bytes, linkAt, u32(bytes.size()));
+    bytes += record;
+}
+
 // The offsets the file's links lead to: every non-zero head and next word.
 std::vector<u32> LinkTargets(const std::string& bytes) {
     std::vector<u32> targets;
@@ -1061,6 +1087,28 @@ testing::AssertionResult PlayLearningGame(EnginePipe& engine, const std::string&
 // Two games that each learn one position (two records, in whatever chains).
 const char* const LearningOpenings[2] = {"e2e4 e7e5", "e2e4 e7e5 b1c3 b8c6"};
 
+// An engine started in dir under a file-size limit (0: none) plays both
+// learning games and quits; *engine keeps the conversation.
+testing::AssertionResult PlayLearningGamesUnderLimit(const std::string& dir, rlim_t fileSizeLimit,
+                                                     std::unique_ptr<EnginePipe>* engine) {
+    {
+        // The limit holds for the engine started under it.
+        const FileSizeLimit limit(fileSizeLimit);
+        *engine = std::make_unique<EnginePipe>(dir);
+    }
+    const testing::AssertionResult started = StartUci(**engine);
+    if (!started) return started;
+    for (const char* opening : LearningOpenings) {
+        (*engine)->Send("ucinewgame");
+        const testing::AssertionResult played = PlayLearningGame(**engine, opening);
+        if (!played) return played;
+    }
+    (*engine)->Send("quit");
+    if ((*engine)->WaitExit(60000) != 0)
+        return testing::AssertionFailure() << "no exit with code 0\n" << (*engine)->Transcript();
+    return testing::AssertionSuccess();
+}
+
 // A disk that fills up while the engine learns: the record that does not
 // fit is cut off again, no link to it is written, the failure is said once
 // with the system's reason, and learning stops for the session. The user's
@@ -1084,18 +1132,7 @@ TEST(LearningEngine, AFullDiskEndsLearningAndLeavesTheFileWhole) {
         WriteFile((dir + "/Korvalent.ini").c_str(), settings);
         WriteFile((dir + "/Learn.kv1").c_str(), users);
         std::unique_ptr<EnginePipe> engine;
-        {
-            // The limit holds for the engine started under it.
-            const FileSizeLimit limit(c.room == RLIM_INFINITY ? 0 : users.size() + c.room);
-            engine = std::make_unique<EnginePipe>(dir);
-        }
-        ASSERT_TRUE(StartUci(*engine));
-        for (const char* opening : LearningOpenings) {
-            engine->Send("ucinewgame");
-            ASSERT_TRUE(PlayLearningGame(*engine, opening));
-        }
-        engine->Send("quit");
-        EXPECT_EQ(engine->WaitExit(60000), 0);
+        ASSERT_TRUE(PlayLearningGamesUnderLimit(dir, c.room == RLIM_INFINITY ? 0 : users.size() + c.room, &engine));
         const std::string after = ReadFile((dir + "/Learn.kv1").c_str());
         EXPECT_EQ(ReadFile((dir + "/Korvalent.ini").c_str()), settings);
         const std::string failure = "info string Error writing \"Learn.kv1\" (File too large); learning is off";
@@ -1115,6 +1152,70 @@ TEST(LearningEngine, AFullDiskEndsLearningAndLeavesTheFileWhole) {
             // No line for a record that is not there.
             EXPECT_EQ(ReadFile((dir + "/learn.log").c_str()), "");
         }
+    }
+}
+
+// The learning log on a full disk (a file-size limit below the end of a
+// long-kept log, while the learning file has room): each line is written
+// whole or not at all, the failure is said once and the log is given up,
+// while learning goes on. The user's log keeps every byte it had.
+TEST(LearningEngine, AFullDiskNeverTearsALogLine) {
+    const std::string settings = "Learning = on\nUseLearningData = on\nLogLearningIntoFile = on\n";
+    const std::string users = UsersLearnFile();
+    // A log kept for a long time: longer than the learning file.
+    std::string usersLog;
+    for (i32 line = 0; usersLog.size() < users.size() + 4096; line++)
+        usersLog += std::to_string(line % 1000) +
+                    "\tAdd: Depth = 570\tOldEvaluation = 30\tEvaluaton = -20\tFEN = "
+                    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - e2e4\n";
+    const std::string failure = "info string Error writing \"learn.log\" (File too large); the learning log is off";
+    struct Case {
+        const char* name;
+        i32 wholeLines;  // lines of the unlimited run with room
+        size_t partLine;  // and bytes of the next one; 0 with wholeLines 2: no limit
+    };
+    const Case cases[] = {
+        {"room for both lines", 2, 0},
+        {"room for one line and 17 bytes of the next", 1, 17},
+        {"room for 17 bytes of a line", 0, 17},
+        {"no room at all", 0, 0},
+    };
+    std::vector<std::string> linesWithRoom;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = MakeScratchDir();
+        WriteFile((dir + "/Korvalent.ini").c_str(), settings);
+        WriteFile((dir + "/Learn.kv1").c_str(), users);
+        WriteFile((dir + "/learn.log").c_str(), usersLog);
+        const bool limited = c.wholeLines < 2;
+        size_t room = c.partLine;
+        for (i32 line = 0; line < c.wholeLines && limited; line++) room += linesWithRoom.at(size_t(line)).size();
+        std::unique_ptr<EnginePipe> engine;
+        ASSERT_TRUE(PlayLearningGamesUnderLimit(dir, limited ? usersLog.size() + room : 0, &engine));
+        // Learning went on: both records are in the file, linked.
+        const std::string learnt = ReadFile((dir + "/Learn.kv1").c_str());
+        ASSERT_EQ(learnt.size(), users.size() + 48);
+        EXPECT_EQ(LinkTargets(learnt), (std::vector<u32>{FirstRecord, FirstRecord + 24, FirstRecord + 48}));
+        const std::string log = ReadFile((dir + "/learn.log").c_str());
+        // (Compared without printing them: the user's lines run to 260 kB.)
+        ASSERT_TRUE(log.size() >= usersLog.size() && log.compare(0, usersLog.size(), usersLog) == 0)
+            << "the user's lines are no longer as they were";
+        const std::string tail = log.substr(usersLog.size());
+        std::istringstream added(tail);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(added, line);) lines.push_back(line + "\n");
+        if (!limited) {
+            EXPECT_EQ(engine->Count("info string Error"), 0) << engine->Transcript();
+            ASSERT_EQ(lines.size(), 2u) << tail;
+            EXPECT_EQ(lines[0].rfind("0\tAdd: Depth = ", 0), 0u) << lines[0];
+            EXPECT_EQ(lines[1].rfind("1\tAdd: Depth = ", 0), 0u) << lines[1];
+            linesWithRoom = lines;
+            continue;
+        }
+        // The lines that fitted whole, and nothing of the next.
+        EXPECT_EQ(tail, c.wholeLines == 1 ? linesWithRoom.at(0) : "") << engine->Transcript();
+        EXPECT_EQ(engine->Count(failure), 1) << engine->Transcript();
+        EXPECT_EQ(engine->Count("info string Error"), 1) << engine->Transcript();
     }
 }
 
@@ -1150,6 +1251,144 @@ TEST(LearningEngine, StartUpMendsADamagedFile) {
     EXPECT_EQ(WordAt(after, 23 + 4 * 0x4444), 0u);
     EXPECT_EQ(WordAt(after, 23 + 4 * 0x5555), 0u);
     EXPECT_EQ(LinkTargets(after), (std::vector<u32>{FirstRecord, FirstRecord + 24}));
+}
+
+// The start-up mend says what it did: under a file-size limit that lets
+// it cut a chain head but not the link of a record past the limit, one link
+// is said cut and one left, after the failed write (which ends learning;
+// the file is still used). Without the limit both are cut.
+TEST(LearningEngine, StartUpMendSaysWhatItDid) {
+    const std::string users = UsersLearnFile();
+    std::string damaged = users;
+    std::string second(24, '\0');
+    PutWord(second, 12, 0x00024444);
+    PutWord(second, 20, FirstRecord + 7);  // between records
+    damaged += second;
+    PutWord(damaged, 23 + 4 * 0x4444, FirstRecord + 24);
+    PutWord(damaged, 23 + 4 * 0x5555, FirstRecord + 100);  // past the end
+    std::string headCut = damaged;
+    PutWord(headCut, 23 + 4 * 0x5555, 0);
+    std::string bothCut = headCut;
+    PutWord(bothCut, FirstRecord + 24 + 20, 0);
+    const std::string settings = "Learning = on\nUseLearningData = on\n";
+    const std::string mend = "Learning file \"Learn.kv1\": ";
+    struct Case {
+        const char* name;
+        rlim_t fileSizeLimit;  // 0: none
+        std::string printed;   // before the settings echo
+        const char* useLearning;
+        const std::string& after;
+    };
+    const Case cases[] = {
+        {"room for every repair", 0, mend + "2 links to no whole record cut; the chains end there\n", "on", bothCut},
+        {"no room past the first record", FirstRecord + 24,
+         "Error writing \"Learn.kv1\" (File too large); learning is off\n" + mend +
+             "1 link to no whole record cut; the chains end there\n" + mend +
+             "1 link to no whole record left uncut (the file cannot be written); lookups end the chains there\n",
+         "off", headCut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = MakeScratchDir();
+        WriteFile((dir + "/Korvalent.ini").c_str(), settings);
+        WriteFile((dir + "/Learn.kv1").c_str(), damaged);
+        const std::map<std::string, std::string> before = DirectoryDigest(dir);
+        const EngineRun run = RunEngineWithFileSizeLimit("quit\n", dir, c.fileSizeLimit);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const size_t echo = run.output.find("Transposition size is");
+        ASSERT_NE(echo, std::string::npos) << run.output;
+        EXPECT_NE(run.output.substr(0, echo).find("Error opening \"Book.kvb\"!\n" + c.printed), std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find(std::string("UseLearning = ") + c.useLearning + "\nUseLearningData = on\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(ReadFile((dir + "/Learn.kv1").c_str()), c.after);
+        // Nothing else in the folder changed.
+        std::map<std::string, std::string> after = DirectoryDigest(dir);
+        after.erase("Learn.kv1");
+        std::map<std::string, std::string> expected = before;
+        expected.erase("Learn.kv1");
+        EXPECT_EQ(after, expected);
+    }
+}
+
+// The score of the last information line of the engine's output, or
+// INT_MIN when there is none.
+int LastInfoScore(const EnginePipe& engine) {
+    for (auto line = engine.lines.rbegin(); line != engine.lines.rend(); ++line) {
+        const size_t at = line->find(" score cp ");
+        if (line->rfind("info", 0) == 0 && at != std::string::npos) return std::atoi(line->c_str() + at + 10);
+    }
+    return INT_MIN;
+}
+
+// A learning file the user may only read is still looked up, as a
+// read-only book is still played from: every reply to 1.e4 is learnt as 777
+// for White, deeper than the search reaches, so a search of 1.e4 alone
+// scores 777. Start-up says that nothing will be learned, learning is off,
+// and a game that would learn leaves the folder as it was.
+TEST(LearningEngine, AReadOnlyFileIsLookedUpAndNeverWritten) {
+    InitEngineTables();
+    ASSERT_EQ(ParseFen(StartFen), 1);
+    MakeMove(ParseMoveText("e2e4"), 1);
+    std::string learnt = UsersLearnFile();
+    const i32 top = MoveStackTop;
+    GenerateLegalMoves(top);
+    for (i32 i = top; i < MoveStackTop; i++) {
+        MakeMove(MoveStack[i].move, 1);
+        const LearnKeys keys = LearnKeysOf(board.HashKey);
+        AddRecord(learnt, keys.key1, keys.key2, 60 * 40, 777);
+        UnmakeMove();
+    }
+    ASSERT_EQ(MoveStackTop - top, 20);
+    MoveStackTop = top;
+    const std::string settings = "Learning = on\nUseLearningData = on\nLogLearningIntoFile = on\n";
+    struct Case {
+        const char* name;
+        mode_t mode;
+        const char* notice;  // "": none
+        const char* useLearning;
+    };
+    const Case cases[] = {
+        {"a file the engine may write", 0644, "", "on"},
+        {"a read-only file", 0444,
+         "Learning file \"Learn.kv1\" is read-only: its positions are used, nothing will be learned", "off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = MakeScratchDir();
+        WriteFile((dir + "/Korvalent.ini").c_str(), settings);
+        WriteFile((dir + "/Learn.kv1").c_str(), learnt);
+        ASSERT_EQ(chmod((dir + "/Learn.kv1").c_str(), c.mode), 0);
+        const std::map<std::string, std::string> before = DirectoryDigest(dir);
+        EnginePipe engine(dir, EngineInput::Pipe, BindEngineToFileModes);
+        engine.Send("uci");
+        if (!engine.WaitFor("uciok", 60000)) {
+            if (engine.WaitExit(10000) == 125) GTEST_SKIP() << "file modes cannot bind the engine here";
+            FAIL() << engine.Transcript();
+        }
+        for (const char* refusal : {"Error opening \"Learn", "Error writing", "Invalid learning"})
+            EXPECT_EQ(engine.Count(refusal), 0) << engine.Transcript();
+        EXPECT_EQ(engine.Count("Learning file"), *c.notice ? 1 : 0) << engine.Transcript();
+        if (*c.notice) {
+            EXPECT_EQ(engine.Count(c.notice), 1) << engine.Transcript();
+        }
+        const int echo = engine.Find("UseLearning = ");
+        ASSERT_GE(echo, 0) << engine.Transcript();
+        EXPECT_EQ(engine.lines[size_t(echo)], std::string("UseLearning = ") + c.useLearning);
+        EXPECT_EQ(engine.lines[size_t(echo) + 1], "UseLearningData = on");
+        engine.Send("position startpos");
+        engine.Send("go depth 12 searchmoves e2e4");
+        ASSERT_TRUE(engine.WaitFor("bestmove e2e4", 120000)) << engine.Transcript();
+        EXPECT_EQ(LastInfoScore(engine), 777) << engine.Transcript();
+        if (c.mode == 0444) {
+            engine.Send("ucinewgame");
+            ASSERT_TRUE(PlayLearningGame(engine, LearningOpenings[0]));
+        }
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(60000), 0);
+        EXPECT_EQ(DirectoryDigest(dir), before);
+    }
 }
 
 // How long a test waits for an engine to reach a point it must reach.

@@ -289,6 +289,29 @@ TEST(SettingsFile, EveryKeySetsWhatTheEchoShows) {
              e.resignTimes = 2147483647;
              e.tropism = 0, e.tropismWeight = 0;
          }},
+        // The defaults as the README's table of keys gives them: each key
+        // at its default changes nothing, both spellings of a size too.
+        {"every key at its default",
+         "TranspositionSizeMb = 10\nTranspositionSize = 19\nPawnHashSizeMb = 6\nPawnHashSize = 18\n"
+         "EGTBHashSizeMb = 1\nEGTBHashSize = 20\nEGTBCacheSizeMb = 1\nEGTBCacheSize = 20\n"
+         "Aggressivity = 100\nCowardice = 100\nTropism = 100\nResignValue = 800\nResignTimes = 3\n"
+         "UseEGTB = on\nEGTBPath = c:\\tablebases\\\nUseBookWeights = on\nUseBookLearning = on\n"
+         "BookLearningMode = KILL\nVarietyOfPlay = 10\nBookLearningBound = 400\nLearning = off\n"
+         "UseLearningData = off\nLogLearningIntoFile = off\nMoveOverhead = 100\nPondering = on\n",
+         "", [](Echo&) {}},
+        // A key is known by the beginning of its line, the first in the
+        // table's order that begins it; a line that begins with no key is
+        // an unknown key, though a key begins with it.
+        {"keys are known by the beginning of their line",
+         "Tropismus = 250\nLearningRate = on\nResignValues = 5\nTrop = 5\nUseLearning = on\n"
+         "TranspositionSizeMbytes = 20\n",
+         Warning(4, "Key unknown \"Trop\"") + Warning(5, "Key unknown \"UseLearning\""),
+         [](Echo& e) {
+             e.tropism = 250, e.tropismWeight = 500;
+             e.useLearning = true;
+             e.resignValue = 5;
+             e.transEntries = 1048576;  // 20 x 2^20 / 20
+         }},
         {"paths and book names keep the rest of their line",
          "EGTBPath=c:\\tb\\  \n"
          "OpeningsBook = \"books\\main.kvb\"\n"
@@ -347,22 +370,40 @@ TEST(SettingsFile, LongLinesAreReadInPiecesThatCountAsLines) {
                             expected));
 }
 
-TEST(SettingsFile, LinesEndAtTheirFirstControlCharacter) {
-    // A tab or a carriage return ends the line; what follows is not read. A
-    // line cut down to nothing is a comment. Bytes from 128 up are text (a
-    // value of UTF-8 letters is no number).
+TEST(SettingsFile, TabsAreBlanksAndOtherControlCharactersEndTheLine) {
+    // A tab is a blank wherever it stands: before the key, between key,
+    // "=" and value, and after the value. A carriage return or another
+    // control character ends the line; what follows is not read, and a line
+    // cut down to nothing is a comment. Bytes from 128 up are text (a value
+    // of UTF-8 letters is no number).
     const std::string settings =
+        "Pondering\toff\n"
+        "TranspositionSizeMb\t=\t64\n"
+        "\tAggressivity = 0\n"
+        "Cowardice =\t30\t\n"
+        "\t\tPawnHashSizeMb\t=  3\n"
+        "UseBookWeights\t= off\n"
+        "Learning =\ton\n"
         "ResignValue = 123\t456\n"
         "ResignTimes = 7\r\n"
         "VarietyOfPlay = 3\xC3\xA9 9\n"
-        "\tAggressivity = 0\n"
-        "\x01Tropism = 0\n";
+        "\x01Tropism = 0\n"
+        "\t\n"
+        "\t; a comment after a tab\n";
     Echo expected;
+    expected.pondering = false;
+    expected.transEntries = 3355443;  // 64 x 2^20 / 20
+    expected.aggressivity = 0, expected.aggressivityWeight = 0;
+    expected.cowardice = 30, expected.cowardiceWeight = 15;
+    expected.pawnEntries = 131072;  // 3 x 2^20 / 24
+    expected.useBookWeights = false;
+    expected.useLearning = true;
+    // The value is the second token.
     expected.resignValue = 123;
     expected.resignTimes = 7;
     const EngineRun run = RunWithSettings(settings);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, StartupOutput(Warning(3, "Token unknown \"3\xC3\xA9\""), expected));
+    EXPECT_EQ(run.output, StartupOutput(Warning(10, "Token unknown \"3\xC3\xA9\""), expected));
 }
 
 // The file as a Windows editor saves it, and as a file system may hand it

@@ -28,7 +28,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-EnginePipe::EnginePipe(const std::string& workDir, EngineInput input) {
+EnginePipe::EnginePipe(const std::string& workDir, EngineInput input, void (*inChild)()) : childSetup(inChild) {
     const std::string dir = workDir.empty() ? MakeScratchDir() : workDir;
     // The test itself must not die when the engine has gone.
     signal(SIGPIPE, SIG_IGN);
@@ -41,8 +41,9 @@ EnginePipe::EnginePipe(const std::string& workDir, EngineInput input) {
 namespace {
 
 // In the child: the engine in dir, or an exit code that says why not.
-[[noreturn]] void ExecEngine(const std::string& dir) {
+[[noreturn]] void ExecEngine(const std::string& dir, void (*childSetup)()) {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (childSetup) childSetup();
     execl(KORVALENT_EXECUTABLE, KORVALENT_EXECUTABLE, static_cast<char*>(nullptr));
     _exit(127);
 }
@@ -61,7 +62,7 @@ bool EnginePipe::StartOnPipes(const std::string& dir) {
         close(input[1]);
         close(output[0]);
         close(output[1]);
-        ExecEngine(dir);
+        ExecEngine(dir, childSetup);
     }
     close(input[0]);
     close(output[1]);
@@ -87,7 +88,7 @@ bool EnginePipe::StartOnTerminal(const std::string& dir) {
         // The terminal becomes the engine's controlling terminal and its
         // standard input, output and error.
         if (login_tty(slave) != 0) _exit(125);
-        ExecEngine(dir);
+        ExecEngine(dir, childSetup);
     }
     close(slave);
     // Two descriptors of the one terminal: closing the input side does not

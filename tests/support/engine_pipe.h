@@ -21,8 +21,11 @@ struct EnginePipe {
     std::string pending;             // output read but not yet split into lines
     std::vector<std::string> lines;  // every whole line the engine printed so far
 
-    // Starts the engine in workDir (a fresh scratch directory when empty).
-    explicit EnginePipe(const std::string& workDir = "", EngineInput input = EngineInput::Pipe);
+    // Starts the engine in workDir (a fresh scratch directory when empty);
+    // inChild, when given, runs in the new process just before the engine
+    // is started in it (to change what the engine may do).
+    explicit EnginePipe(const std::string& workDir = "", EngineInput input = EngineInput::Pipe,
+                        void (*inChild)() = nullptr);
     ~EnginePipe();
     EnginePipe(const EnginePipe&) = delete;
     EnginePipe& operator=(const EnginePipe&) = delete;
@@ -59,6 +62,7 @@ private:
     bool ReadSome(int timeoutMs);
     bool StartOnPipes(const std::string& dir);
     bool StartOnTerminal(const std::string& dir);
+    void (*childSetup)() = nullptr;
     size_t seen = 0;  // lines before this index were looked at by WaitFor
     bool onTerminal = false;
     bool exited = false;

@@ -1,6 +1,8 @@
 #include "support/user_files.h"
 
 #include <dirent.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,14 @@ FileSizeLimit::FileSizeLimit(rlim_t bytes) {
 
 FileSizeLimit::~FileSizeLimit() {
     if (active) setrlimit(RLIMIT_FSIZE, &saved);
+}
+
+void BindEngineToFileModes() {
+    if (geteuid() != 0) return;
+    // A program root starts holds only the capabilities of the bounding set.
+    if (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+        prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)
+        _exit(125);
 }
 
 namespace {

@@ -26,6 +26,12 @@ private:
     bool active = false;
 };
 
+// For EnginePipe's inChild: file modes bind the engine as they bind an
+// ordinary user, also where the tests run as root (root's power to pass
+// over them is dropped from what the program started may hold). Ends the
+// process with code 125, before the engine starts, where it cannot.
+void BindEngineToFileModes();
+
 // Every entry of a directory (not its sub-directories' entries) with what it
 // is: a regular file's length, mode and a 64-bit FNV-1a digest of its bytes,
 // a link's target, "directory" or "other".
