@@ -242,6 +242,14 @@ TEST(ProtocolLines, ConsoleAndXboardWords) {
           R"(Error \(bad edit command\): Pi2)", "tellusererror Illegal position: .*",
           R"(Error \(unknown command\): foo bar)", "pong 8"},
          {}},
+        {"a promotion hint names its piece, as move lines do",
+         // The engine takes the checking queen; the pawn's promotion is the
+         // reply it expects.
+         "xboard\nprotover 2\nhard\nnopost\nforce\nsetboard 3Q4/2P2ppk/3b1n1p/8/p1p5/3Q4/3q1PPP/3NB1K1 b - - 0 1\n"
+         "sd 6\ngo",
+         {"Hint: "},
+         {"move d2d3", "Hint: c7c8q"},
+         {"Hint: c7c8"}},
         {"bk in the layout xboard's dialog wants",
          "xboard\nbk\nping 1",
          {"pong 1"},
