@@ -359,9 +359,12 @@ void CommandEgtbStatus(const char*) {
 }
 
 // xboard waits for the feature list after "protover" before it sends anything
-// else; every feature left unnamed keeps xboard's default.
+// else; every feature left unnamed keeps xboard's default. Some GUIs read
+// a feature only when it is named: pychess offers analysis only with
+// analyze=1 stated, and without nps=0 a client sends "nps" for a node
+// limit, a command the engine does not have, and its "st" and "go" after it.
 void CommandProtover(const char*) {
-    std::printf("feature myname=\"%s\" ping=1 setboard=1 done=1\n", EngineName);
+    std::printf("feature myname=\"%s\" ping=1 setboard=1 analyze=1 nps=0 done=1\n", EngineName);
     std::fflush(stdout);
 }
 

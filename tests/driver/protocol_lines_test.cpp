@@ -233,7 +233,7 @@ TEST(ProtocolLines, ConsoleAndXboardWords) {
          "xboard\nprotover 2\nping 7\nst abc\nst 0\nsd x\ntime x\nlevel 40 5\nundo\nremove\nloadfen\nperft\n"
          "edit\nZz9\nPi2\nKe4\n.\nfoo bar\nping 8",
          {"pong 8"},
-         {"feature myname=\"Korvalent 1.50\" ping=1 setboard=1 done=1", "pong 7",
+         {"feature myname=\"Korvalent 1.50\" ping=1 setboard=1 analyze=1 nps=0 done=1", "pong 7",
           R"(Error \(not a number\): st abc)", R"(Error \(out of range\): st 0)",
           R"(Error \(not a number\): sd x)", R"(Error \(not a number\): time x)",
           R"(Error \(bad parameters\): level 40 5)", R"(Error \(command not legal now\): undo)",
