@@ -303,11 +303,14 @@ void RefusePosition(const char* problem, i32 movesWord, i32 tokenCount) {
     TellPositionRefused(problem, std::string(fen, end));
 }
 
-// The moves after "searchmoves", from token first on: the root keeps only
-// these.
-void ReadSearchMoves(i32 first, i32 tokenCount) {
-    for (i32 k = first; k < tokenCount && SearchMovesCount < MaxSearchMoves; k++)
-        if (IsMoveWord(TokenBuffers[k])) SearchMoves[SearchMovesCount++] = ParseMoveText(TokenBuffers[k]);
+// The moves after "searchmoves", from token first on, up to the first word
+// that is no move (a word of "go" again, as in "searchmoves e2e4 movetime
+// 500"): the root keeps only these. Returns the token after the list.
+i32 ReadSearchMoves(i32 first, i32 tokenCount) {
+    i32 k = first;
+    for (; k < tokenCount && IsMoveWord(TokenBuffers[k]); k++)
+        if (SearchMovesCount < MaxSearchMoves) SearchMoves[SearchMovesCount++] = ParseMoveText(TokenBuffers[k]);
+    return k;
 }
 
 // The words from token first up to token end, as sent.
@@ -424,8 +427,12 @@ void ReadGoLimits(i32 tokenCount) {
         } else if (IsWholeText("ponder", word)) {
             PonderSearch = 1;
         } else if (IsWholeText("searchmoves", word)) {
-            ReadSearchMoves(k + 1, tokenCount);
-            break;
+            const i32 end = ReadSearchMoves(k + 1, tokenCount);
+            if (end == k + 1) {
+                RefuseGoWord("searchmoves has no move");
+                refused = true;
+            }
+            k = end - 1;
         } else if (const GoNumber* number = FindGoNumber(word)) {
             if (k + 1 >= tokenCount || !*TokenBuffers[k + 1]) {
                 RefuseGoWord(std::string(number->word) + " has no value");

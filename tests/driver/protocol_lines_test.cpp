@@ -190,6 +190,11 @@ TEST(ProtocolLines, UciRefusesWhatItCannotTake) {
          {R"(info string go: movetime "-5" is out of range 1 to 2147483647; ignored)",
           "info string no limit left: this move is played as under 40 moves in 5 minutes", "bestmove .*"},
          {}},
+        {"searchmoves without a move is named",
+         "uci\nposition startpos moves e2e4\ngo searchmoves depth 2",
+         {"bestmove"},
+         {"info string go: searchmoves has no move; ignored", "bestmove .*"},
+         {"info string no limit left.*"}},
         {"position stops at the first move it cannot play",
          "uci\nposition startpos moves e2e4 e7e5 e1e3 g1f3\nbrd\nposition startpos moves e2e4 e7e5x\nbrd\n"
          "position\nposition startpos foo e2e4\nposition fenx 8/8/8/8/8/8/8/8 w - -\nisready",
