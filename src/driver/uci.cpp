@@ -254,26 +254,29 @@ void ReadIncrement(Side side, i64 ms) {
     if (board.SideToMove == side) EngineIncrementCs = i32(ms / MsPerCs);
 }
 
-// The words of "go" that take a number, its range, and what it sets.
+// The words of "go" that take a number, its range, and what it sets;
+// `clockWord` marks the words of a game clock, which time a search only
+// through the side to move's clock.
 struct GoNumber {
     const char* word;
     i64 min, max;
     void (*set)(i64 value);
+    bool clockWord;
 };
 
 constexpr i64 MaxNodeLimit = i64(1) << 56;
 
 const GoNumber GoNumbers[] = {
-    {"wtime", INT32_MIN, INT32_MAX, [](i64 ms) { ReadClock(WHITE, ms); }},
-    {"btime", INT32_MIN, INT32_MAX, [](i64 ms) { ReadClock(BLACK, ms); }},
-    {"winc", 0, INT32_MAX, [](i64 ms) { ReadIncrement(WHITE, ms); }},
-    {"binc", 0, INT32_MAX, [](i64 ms) { ReadIncrement(BLACK, ms); }},
-    {"movestogo", 1, INT32_MAX, [](i64 moves) { MovesToGo = i32(moves); }},
-    {"depth", 1, NoDepthLimit, [](i64 plies) { DepthLimit = i32(plies); }},
-    {"nodes", 1, MaxNodeLimit, [](i64 nodes) { NodeLimit = u64(nodes); }},
+    {"wtime", INT32_MIN, INT32_MAX, [](i64 ms) { ReadClock(WHITE, ms); }, true},
+    {"btime", INT32_MIN, INT32_MAX, [](i64 ms) { ReadClock(BLACK, ms); }, true},
+    {"winc", 0, INT32_MAX, [](i64 ms) { ReadIncrement(WHITE, ms); }, true},
+    {"binc", 0, INT32_MAX, [](i64 ms) { ReadIncrement(BLACK, ms); }, true},
+    {"movestogo", 1, INT32_MAX, [](i64 moves) { MovesToGo = i32(moves); }, true},
+    {"depth", 1, NoDepthLimit, [](i64 plies) { DepthLimit = i32(plies); }, false},
+    {"nodes", 1, MaxNodeLimit, [](i64 nodes) { NodeLimit = u64(nodes); }, false},
     // Under a centisecond is still a limit: one centisecond, not none.
-    {"movetime", 1, INT32_MAX, [](i64 ms) { MoveTimeCs = i32(std::max<i64>(ms / MsPerCs, 1)); }},
-    {"mate", 1, INT32_MAX, [](i64 moves) { MateLimit = i32(moves); }},
+    {"movetime", 1, INT32_MAX, [](i64 ms) { MoveTimeCs = i32(std::max<i64>(ms / MsPerCs, 1)); }, false},
+    {"mate", 1, INT32_MAX, [](i64 moves) { MateLimit = i32(moves); }, false},
 };
 
 const GoNumber* FindGoNumber(const char* word) {
@@ -419,6 +422,8 @@ void ReadGoLimits(i32 tokenCount) {
     // The limits of a UCI "go" hold for that search only.
     ResetSearchLimits();
     bool refused = false;
+    // A clock word was taken: the interface meant a timed search.
+    bool clockGiven = false;
     for (i32 k = 1; k < tokenCount; k++) {
         const char* word = TokenBuffers[k];
         if (!*word) continue;
@@ -444,6 +449,7 @@ void ReadGoLimits(i32 tokenCount) {
             const NumberReading reading = ReadNumber(text, number->min, number->max, &value);
             if (reading == NumberReading::Ok) {
                 number->set(value);
+                clockGiven |= number->clockWord;
             } else {
                 RefuseGoWord(std::string(number->word) + " " +
                              NumberRefusal(reading, text, number->min, number->max));
@@ -455,8 +461,10 @@ void ReadGoLimits(i32 tokenCount) {
         }
     }
     // A search nobody bounded must still end: as when no time control is
-    // given, it is timed as under 40 moves in 5 minutes.
-    RequestDefaultControl(refused && NoLimitSet());
+    // given, it is timed as under 40 moves in 5 minutes. So is one given
+    // clocks without the side to move's ("go wtime 1000" with Black to
+    // move): it was meant to be timed.
+    RequestDefaultControl((refused || clockGiven) && NoLimitSet());
 }
 
 void UciPonderHit() {}
