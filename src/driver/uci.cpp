@@ -297,13 +297,18 @@ bool NoLimitSet() {
            MateLimit == 0 && !PonderSearch;
 }
 
+// The line as sent from token first up to token end (or the end of the
+// line when end is past the last token).
+std::string TextBetween(i32 first, i32 end, i32 tokenCount) {
+    const char* text = RestOfLine(first);
+    return std::string(text, end < tokenCount ? RestOfLine(end) : text + std::strlen(text));
+}
+
 // A FEN that cannot be set up is refused with the FEN as the interface
 // sent it (up to the "moves" word); on the console the reason is told.
 void RefusePosition(const char* problem, i32 movesWord, i32 tokenCount) {
     PositionRefused = 1;
-    const char* fen = RestOfLine(2);
-    const char* end = movesWord < tokenCount ? RestOfLine(movesWord) : fen + std::strlen(fen);
-    TellPositionRefused(problem, std::string(fen, end));
+    TellPositionRefused(problem, TextBetween(2, movesWord, tokenCount));
 }
 
 // The moves after "searchmoves", from token first on, up to the first word
@@ -313,6 +318,35 @@ i32 ReadSearchMoves(i32 first, i32 tokenCount) {
     i32 k = first;
     for (; k < tokenCount && IsMoveWord(TokenBuffers[k]); k++)
         if (SearchMovesCount < MaxSearchMoves) SearchMoves[SearchMovesCount++] = ParseMoveText(TokenBuffers[k]);
+    return k;
+}
+
+bool IsCastlingField(const char* word) {
+    if (std::strcmp(word, "-") == 0) return true;
+    // KQkq, or the files of the castling rooks as some GUIs write them.
+    return *word && std::strspn(word, "KQkqABCDEFGHabcdefgh") == std::strlen(word);
+}
+
+bool IsEnPassantField(const char* word) {
+    if (std::strcmp(word, "-") == 0) return true;
+    return word[0] >= 'a' && word[0] <= 'h' && word[1] >= '1' && word[1] <= '8' && !word[2];
+}
+
+bool IsCounterField(const char* word) { return *word && std::strspn(word, "0123456789") == std::strlen(word); }
+
+// The token after the FEN that starts at token first, before token end:
+// the placement and the side to move, then the castling, en-passant and
+// counter fields as far as the words have their form. A word past them is
+// no part of the position.
+i32 FenEnd(i32 first, i32 end) {
+    i32 k = std::min(first + 2, end);
+    if (k < end && IsCastlingField(TokenBuffers[k])) {
+        k++;
+        if (k < end && IsEnPassantField(TokenBuffers[k])) {
+            k++;
+            for (i32 counters = 0; counters < 2 && k < end && IsCounterField(TokenBuffers[k]); counters++) k++;
+        }
+    }
     return k;
 }
 
@@ -373,20 +407,20 @@ void UciPosition(i32 tokenCount) {
     LastBestMove = NoMove;
     // A "searchmoves" list never carries over to another position.
     SearchMovesCount = 0;
+    // A line ending in a blank (a carriage return) has an empty last word.
+    if (tokenCount > 2 && !*TokenBuffers[tokenCount - 1]) tokenCount--;
     // The "moves" word, or tokenCount when there is none.
     i32 movesWord = 2;
     while (movesWord < tokenCount && !IsWholeText("moves", TokenBuffers[movesWord])) movesWord++;
+    // The first word after the position itself.
+    i32 positionEnd = 2;
     if (IsWholeText("startpos", TokenBuffers[1])) {
         NewGame();
-        if (movesWord > 2) {
-            RefuseCommand("bad parameters", InputLine,
-                          "position: \"" + WordsBetween(2, movesWord) + "\" is not \"moves\"; not played");
-            return;
-        }
     } else if (IsWholeText("fen", TokenBuffers[1])) {
+        positionEnd = FenEnd(2, movesWord);
         // A refused position takes none of the moves after it, and no "go"
         // searches until a position is set.
-        if (const char* problem = SetFenPosition(RestOfLine(2))) {
+        if (const char* problem = SetFenPosition(TextBetween(2, positionEnd, tokenCount).c_str())) {
             RefusePosition(problem, movesWord, tokenCount);
             return;
         }
@@ -394,6 +428,13 @@ void UciPosition(i32 tokenCount) {
     } else {
         RefuseCommand("bad parameters", InputLine,
                       std::string("position: \"") + TokenBuffers[1] + "\" is neither startpos nor fen; position kept");
+        return;
+    }
+    // A word between the position and "moves" may be a mistyped "moves" or
+    // a move without it: the moves are not guessed at, and it is named.
+    if (movesWord > positionEnd) {
+        RefuseCommand("bad parameters", InputLine,
+                      "position: \"" + WordsBetween(positionEnd, movesWord) + "\" is not \"moves\"; not played");
         return;
     }
     // The moves up to the first that cannot be played: past it the engine

@@ -200,6 +200,16 @@ TEST(ProtocolLines, UciRefusesWhatItCannotTake) {
          {"bestmove"},
          {"info string go: searchmoves has no move; ignored", "bestmove .*"},
          {"info string no limit left.*"}},
+        {"a word after a FEN that is not moves is named, as after startpos",
+         "uci\nposition fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - foo e7e5\nbrd\n"
+         "position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1 foo moves e7e5\nbrd\n"
+         "position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1 moves e7e5 \nbrd\n"
+         "position startpos \nisready",
+         {"readyok"},
+         {R"(info string position: "foo e7e5" is not "moves"; not played)", R"(\*P\*P\*P\*P\*P\*P\*P\*P)",
+          R"(info string position: "foo" is not "moves"; not played)", R"(\*P\*P\*P\*P\*P\*P\*P\*P)",
+          R"(\*P\*P\*P\*P \.\*P\*P\*P)", "readyok"},
+         {R"(info string position: "".*)", "info string position: illegal move.*"}},
         {"position stops at the first move it cannot play",
          "uci\nposition startpos moves e2e4 e7e5 e1e3 g1f3\nbrd\nposition startpos moves e2e4 e7e5x\nbrd\n"
          "position\nposition startpos foo e2e4\nposition fenx 8/8/8/8/8/8/8/8 w - -\nisready",
