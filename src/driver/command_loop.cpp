@@ -198,7 +198,8 @@ void CommandTime(const char* line) {
     if (ReadClockSetting(line, &EngineTimeCs)) NoteTimeControlGiven();
 }
 
-void CommandOpponentTime(const char* line) { ReadClockSetting(line, &OpponentTimeCs); }
+// The opponent's clock is none while it reads 0.
+void CommandOpponentTime(const char* line) { ReadClockSetting(line, &OpponentTimeCs, 0); }
 
 void CommandEasy(const char*) { PonderEnabled = 0; }
 
@@ -256,12 +257,14 @@ void CommandSetBoard(const char* line) {
         ReopenPlay();
 }
 
-// The console's own position command; ParseFen says why it refuses one.
+// The console's own position command; a refusal says why.
 void CommandLoadFen(const char* line) {
     const char* fen = ArgumentsOf(line);
     if (!*fen)
         RefuseCommand("missing parameter", line, "loadfen: no position given");
-    else if (ParseFen(fen))
+    else if (const char* problem = SetFenPosition(fen))
+        RefuseIllegalPosition(line, problem);
+    else
         ReopenPlay();
 }
 
@@ -282,20 +285,20 @@ void CommandPerft(const char* line) {
 
 // "white" and "black": a new side to move starts the game record anew, so a
 // later take-back cannot unmake a move for the wrong side.
-void SetSideToMove(Side side) {
+void SetSideToMove(const char* line, Side side) {
     if (board.SideToMove == side) return;
     Placement placement = CurrentPlacement();
     placement.sideToMove = side;
     if (const char* problem = PlacementProblem(placement)) {
-        ReportIllegalPosition(problem);
+        RefuseIllegalPosition(line, problem);
         return;
     }
     board.SideToMove = side;
     GamePly = 0;
     GameBasePly = 0;
 }
-void CommandWhite(const char*) { SetSideToMove(WHITE); }
-void CommandBlack(const char*) { SetSideToMove(BLACK); }
+void CommandWhite(const char* line) { SetSideToMove(line, WHITE); }
+void CommandBlack(const char* line) { SetSideToMove(line, BLACK); }
 
 // Take-backs: nothing to take back is said, as xboard's "command not legal
 // now".

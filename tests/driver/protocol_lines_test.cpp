@@ -262,6 +262,13 @@ TEST(ProtocolLines, ConsoleAndXboardWords) {
           R"(Error \(bad edit command\): Pi2)", "tellusererror Illegal position: .*",
           R"(Error \(unknown command\): foo bar)", "pong 8"},
          {}},
+        {"position refusals and the tools' files have the protocol's form too",
+         "xboard\nprotover 2\nforce\nsetboard R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1\nwhite\nepdevl nosuch.epd\n"
+         "loadfen 8/8 w\nping 1",
+         {"pong 1"},
+         {R"(Error \(illegal position\): white)", R"(Error \(cannot open file\): epdevl nosuch\.epd)",
+          R"(Error \(illegal position\): loadfen 8/8 w)", "pong 1"},
+         {"Illegal position.*", "Error opening.*"}},
         {"a promotion hint names its piece, as move lines do",
          // The engine takes the checking queen; the pawn's promotion is the
          // reply it expects.
@@ -283,9 +290,10 @@ TEST(ProtocolLines, ConsoleAndXboardWords) {
           "move [a-h][1-8][a-h][1-8]", "pong 1"},
          {"Error.*"}},
         {"refusals show the value kept, none when none was set",
-         "time x\nlevel 40 5\nsd 0\nlevel 40 5:30 0.5\nlevel 40\nmvd",
+         "time x\notim y\notim 50\notim z\nlevel 40 5\nsd 0\nlevel 40 5:30 0.5\nlevel 40\nmvd",
          {"castling flags"},
-         {R"(time: "x" is not a number; kept none)",
+         {R"(time: "x" is not a number; kept none)", R"(otim: "y" is not a number; kept none)",
+          R"(otim: "z" is not a number; kept 50)",
           R"(level: "40 5" is not <moves> <minutes>\[:<seconds>\] <increment>; kept none)",
           R"(sd: "0" is out of range 1 to 998; kept none)",
           R"(level: "40" is not <moves> <minutes>\[:<seconds>\] <increment>; kept 40 5:30 0.5)"},
