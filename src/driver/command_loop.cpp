@@ -199,7 +199,8 @@ void CommandTime(const char* line) {
     if (ReadClockSetting(line, &EngineTimeCs)) NoteTimeControlGiven();
 }
 
-void CommandOpponentTime(const char* line) { ReadClockSetting(line, &OpponentTimeCs); }
+// The opponent's clock is none while it reads 0.
+void CommandOpponentTime(const char* line) { ReadClockSetting(line, &OpponentTimeCs, 0); }
 
 void CommandEasy(const char*) { PonderEnabled = 0; }
 
@@ -257,12 +258,14 @@ void CommandSetBoard(const char* line) {
         ReopenPlay();
 }
 
-// The console's own position command; ParseFen says why it refuses one.
+// The console's own position command; a refusal says why.
 void CommandLoadFen(const char* line) {
     const char* fen = ArgumentsOf(line);
     if (!*fen)
         RefuseCommand("missing parameter", line, "loadfen: no position given");
-    else if (ParseFen(fen))
+    else if (const char* problem = SetFenPosition(fen))
+        RefuseIllegalPosition(line, problem);
+    else
         ReopenPlay();
 }
 
@@ -283,20 +286,20 @@ void CommandPerft(const char* line) {
 
 // "white" and "black": a new side to move starts the game record anew, so a
 // later take-back cannot unmake a move for the wrong side.
-void SetSideToMove(Side side) {
+void SetSideToMove(const char* line, Side side) {
     if (board.SideToMove == side) return;
     Placement placement = CurrentPlacement();
     placement.sideToMove = side;
     if (const char* problem = PlacementProblem(placement)) {
-        ReportIllegalPosition(problem);
+        RefuseIllegalPosition(line, problem);
         return;
     }
     board.SideToMove = side;
     GamePly = 0;
     GameBasePly = 0;
 }
-void CommandWhite(const char*) { SetSideToMove(WHITE); }
-void CommandBlack(const char*) { SetSideToMove(BLACK); }
+void CommandWhite(const char* line) { SetSideToMove(line, WHITE); }
+void CommandBlack(const char* line) { SetSideToMove(line, BLACK); }
 
 // Take-backs: nothing to take back is said, as xboard's "command not legal
 // now".
@@ -360,9 +363,12 @@ void CommandEgtbStatus(const char*) {
 }
 
 // xboard waits for the feature list after "protover" before it sends anything
-// else; every feature left unnamed keeps xboard's default.
+// else; every feature left unnamed keeps xboard's default. Some GUIs read
+// a feature only when it is named: pychess offers analysis only with
+// analyze=1 stated, and without nps=0 a client sends "nps" for a node
+// limit, a command the engine does not have, and its "st" and "go" after it.
 void CommandProtover(const char*) {
-    std::printf("feature myname=\"%s\" ping=1 setboard=1 done=1\n", EngineName);
+    std::printf("feature myname=\"%s\" ping=1 setboard=1 analyze=1 nps=0 done=1\n", EngineName);
     std::fflush(stdout);
 }
 

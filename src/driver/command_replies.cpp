@@ -81,6 +81,10 @@ void TellPositionRefused(const char* problem, const std::string& fen) {
     std::fflush(stdout);
 }
 
+void RefuseIllegalPosition(const char* line, const char* problem) {
+    RefuseCommand("illegal position", line, std::string("Illegal position: ") + problem);
+}
+
 void AnswerPing(const char* line) {
     const std::string number = TrimTrailingBlanks(ArgumentsOf(line));
     std::printf(number.empty() ? "pong\n" : "pong %s\n", number.c_str());
@@ -101,8 +105,8 @@ bool ReadSettingNumber(const char* line, i64 min, i64 max, const char* kept, i64
     return false;
 }
 
-bool ReadClockSetting(const char* line, i32* clock) {
-    const std::string kept = *clock == NoClock ? "none" : std::to_string(*clock);
+bool ReadClockSetting(const char* line, i32* clock, i32 none) {
+    const std::string kept = *clock == none ? "none" : std::to_string(*clock);
     i64 value = 0;
     if (!ReadSettingNumber(line, INT32_MIN, INT32_MAX, kept.c_str(), &value)) return false;
     *clock = i32(value);

@@ -9,6 +9,7 @@
 
 #include "board/types.h"
 #include "driver/command_tokens.h"
+#include "search/search_limits.h"
 
 // The name the engine gives itself to interfaces ("id name", xboard's
 // myname feature).
@@ -41,6 +42,13 @@ void TellNotUnderstood(const char* line);
 // empty one is left out.
 void TellPositionRefused(const char* problem, const std::string& fen);
 
+// A console command that would leave no playable position (loadfen with a
+// FEN it cannot set up, white or black that would put the side not to move
+// in check); the position before stays. The console reads "Illegal
+// position: <problem>", a UCI interface that in an "info string", xboard
+// "Error (illegal position): <line>".
+void RefuseIllegalPosition(const char* line, const char* problem);
+
 // xboard's "ping N": "pong N", N as given.
 void AnswerPing(const char* line);
 
@@ -54,5 +62,6 @@ bool ReadSettingNumber(const char* line, i64 min, i64 max, const char* kept, i64
 
 // "time" and "otim" lines: the clock in centiseconds, any 32-bit number
 // (below zero once a flag has fallen), read as ReadSettingNumber reads it;
-// "kept none" while no clock is known (-1).
-bool ReadClockSetting(const char* line, i32* clock);
+// "kept none" while the clock holds the value none (NoClock for the
+// engine's, 0 for the opponent's).
+bool ReadClockSetting(const char* line, i32* clock, i32 none = NoClock);

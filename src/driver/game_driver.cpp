@@ -280,7 +280,9 @@ AfterMove StartPondering() {
         UnmakeMove();
         return AfterMove::Leave;
     }
-    std::printf("Hint: %s\n", MoveToShortText(expected));
+    // From and to square, and the piece of a promotion, as "move" lines
+    // write it: a promotion is no move without its piece.
+    std::printf("Hint: %s\n", MoveToText(expected));
     std::fflush(stdout);
     return AfterMove::PonderSearch;
 }

@@ -12,12 +12,14 @@
 #include "board/make_move.h"
 #include "board/pgn.h"
 #include "book/book.h"
+#include "driver/command_replies.h"
 #include "driver/exit.h"
 #include "driver/new_game.h"
 #include "eval/eval_cache.h"
 #include "eval/eval_info.h"
 #include "eval/evaluate.h"
 #include "eval/material_table.h"
+#include "platform/input_reader.h"
 #include "platform/platform.h"
 #include "search/search_limits.h"
 
@@ -45,10 +47,12 @@ constexpr i32 DrawnMaterialLimit = 250;
 constexpr size_t CsvLineSize = FenTextSize + 31 * 12 + 2;
 
 // "Error opening file NAME..." or "Error writing file NAME...", with the
-// reason in brackets when there is one.
+// reason in brackets when there is one; over xboard the protocol's error
+// line names the tool's command.
 void ReportToolFile(const char* action, const char* path, const std::string& reason) {
-    std::printf("Error %s file %s...%s\n", action, path, reason.empty() ? "" : (" (" + reason + ")").c_str());
-    std::fflush(stdout);
+    const std::string text = std::string("Error ") + action + " file " + path + "..." +
+                             (reason.empty() ? "" : " (" + reason + ")");
+    RefuseCommand(std::strcmp(action, "opening") == 0 ? "cannot open file" : "cannot write file", InputLine, text);
 }
 
 // Why one of the tools' files did not open, for its line: nothing for an

@@ -253,26 +253,29 @@ void ReadIncrement(Side side, i64 ms) {
     if (board.SideToMove == side) EngineIncrementCs = i32(ms / MsPerCs);
 }
 
-// The words of "go" that take a number, its range, and what it sets.
+// The words of "go" that take a number, its range, and what it sets;
+// `clockWord` marks the words of a game clock, which time a search only
+// through the side to move's clock.
 struct GoNumber {
     const char* word;
     i64 min, max;
     void (*set)(i64 value);
+    bool clockWord;
 };
 
 constexpr i64 MaxNodeLimit = i64(1) << 56;
 
 const GoNumber GoNumbers[] = {
-    {"wtime", INT32_MIN, INT32_MAX, [](i64 ms) { ReadClock(WHITE, ms); }},
-    {"btime", INT32_MIN, INT32_MAX, [](i64 ms) { ReadClock(BLACK, ms); }},
-    {"winc", 0, INT32_MAX, [](i64 ms) { ReadIncrement(WHITE, ms); }},
-    {"binc", 0, INT32_MAX, [](i64 ms) { ReadIncrement(BLACK, ms); }},
-    {"movestogo", 1, INT32_MAX, [](i64 moves) { MovesToGo = i32(moves); }},
-    {"depth", 1, NoDepthLimit, [](i64 plies) { DepthLimit = i32(plies); }},
-    {"nodes", 1, MaxNodeLimit, [](i64 nodes) { NodeLimit = u64(nodes); }},
+    {"wtime", INT32_MIN, INT32_MAX, [](i64 ms) { ReadClock(WHITE, ms); }, true},
+    {"btime", INT32_MIN, INT32_MAX, [](i64 ms) { ReadClock(BLACK, ms); }, true},
+    {"winc", 0, INT32_MAX, [](i64 ms) { ReadIncrement(WHITE, ms); }, true},
+    {"binc", 0, INT32_MAX, [](i64 ms) { ReadIncrement(BLACK, ms); }, true},
+    {"movestogo", 1, INT32_MAX, [](i64 moves) { MovesToGo = i32(moves); }, true},
+    {"depth", 1, NoDepthLimit, [](i64 plies) { DepthLimit = i32(plies); }, false},
+    {"nodes", 1, MaxNodeLimit, [](i64 nodes) { NodeLimit = u64(nodes); }, false},
     // Under a centisecond is still a limit: one centisecond, not none.
-    {"movetime", 1, INT32_MAX, [](i64 ms) { MoveTimeCs = i32(std::max<i64>(ms / MsPerCs, 1)); }},
-    {"mate", 1, INT32_MAX, [](i64 moves) { MateLimit = i32(moves); }},
+    {"movetime", 1, INT32_MAX, [](i64 ms) { MoveTimeCs = i32(std::max<i64>(ms / MsPerCs, 1)); }, false},
+    {"mate", 1, INT32_MAX, [](i64 moves) { MateLimit = i32(moves); }, false},
 };
 
 const GoNumber* FindGoNumber(const char* word) {
@@ -293,20 +296,57 @@ bool NoLimitSet() {
            MateLimit == 0 && !PonderSearch;
 }
 
+// The line as sent from token first up to token end (or the end of the
+// line when end is past the last token).
+std::string TextBetween(i32 first, i32 end, i32 tokenCount) {
+    const char* text = RestOfLine(first);
+    return std::string(text, end < tokenCount ? RestOfLine(end) : text + std::strlen(text));
+}
+
 // A FEN that cannot be set up is refused with the FEN as the interface
 // sent it (up to the "moves" word); on the console the reason is told.
 void RefusePosition(const char* problem, i32 movesWord, i32 tokenCount) {
     PositionRefused = 1;
-    const char* fen = RestOfLine(2);
-    const char* end = movesWord < tokenCount ? RestOfLine(movesWord) : fen + std::strlen(fen);
-    TellPositionRefused(problem, std::string(fen, end));
+    TellPositionRefused(problem, TextBetween(2, movesWord, tokenCount));
 }
 
-// The moves after "searchmoves", from token first on: the root keeps only
-// these.
-void ReadSearchMoves(i32 first, i32 tokenCount) {
-    for (i32 k = first; k < tokenCount && SearchMovesCount < MaxSearchMoves; k++)
-        if (IsMoveWord(TokenBuffers[k])) SearchMoves[SearchMovesCount++] = ParseMoveText(TokenBuffers[k]);
+// The moves after "searchmoves", from token first on, up to the first word
+// that is no move (a word of "go" again, as in "searchmoves e2e4 movetime
+// 500"): the root keeps only these. Returns the token after the list.
+i32 ReadSearchMoves(i32 first, i32 tokenCount) {
+    i32 k = first;
+    for (; k < tokenCount && IsMoveWord(TokenBuffers[k]); k++)
+        if (SearchMovesCount < MaxSearchMoves) SearchMoves[SearchMovesCount++] = ParseMoveText(TokenBuffers[k]);
+    return k;
+}
+
+bool IsCastlingField(const char* word) {
+    if (std::strcmp(word, "-") == 0) return true;
+    // KQkq, or the files of the castling rooks as some GUIs write them.
+    return *word && std::strspn(word, "KQkqABCDEFGHabcdefgh") == std::strlen(word);
+}
+
+bool IsEnPassantField(const char* word) {
+    if (std::strcmp(word, "-") == 0) return true;
+    return word[0] >= 'a' && word[0] <= 'h' && word[1] >= '1' && word[1] <= '8' && !word[2];
+}
+
+bool IsCounterField(const char* word) { return *word && std::strspn(word, "0123456789") == std::strlen(word); }
+
+// The token after the FEN that starts at token first, before token end:
+// the placement and the side to move, then the castling, en-passant and
+// counter fields as far as the words have their form. A word past them is
+// no part of the position.
+i32 FenEnd(i32 first, i32 end) {
+    i32 k = std::min(first + 2, end);
+    if (k < end && IsCastlingField(TokenBuffers[k])) {
+        k++;
+        if (k < end && IsEnPassantField(TokenBuffers[k])) {
+            k++;
+            for (i32 counters = 0; counters < 2 && k < end && IsCounterField(TokenBuffers[k]); counters++) k++;
+        }
+    }
+    return k;
 }
 
 // The words from token first up to token end, as sent.
@@ -366,20 +406,20 @@ void UciPosition(i32 tokenCount) {
     LastBestMove = NoMove;
     // A "searchmoves" list never carries over to another position.
     SearchMovesCount = 0;
+    // A line ending in a blank (a carriage return) has an empty last word.
+    if (tokenCount > 2 && !*TokenBuffers[tokenCount - 1]) tokenCount--;
     // The "moves" word, or tokenCount when there is none.
     i32 movesWord = 2;
     while (movesWord < tokenCount && !IsWholeText("moves", TokenBuffers[movesWord])) movesWord++;
+    // The first word after the position itself.
+    i32 positionEnd = 2;
     if (IsWholeText("startpos", TokenBuffers[1])) {
         NewGame();
-        if (movesWord > 2) {
-            RefuseCommand("bad parameters", InputLine,
-                          "position: \"" + WordsBetween(2, movesWord) + "\" is not \"moves\"; not played");
-            return;
-        }
     } else if (IsWholeText("fen", TokenBuffers[1])) {
+        positionEnd = FenEnd(2, movesWord);
         // A refused position takes none of the moves after it, and no "go"
         // searches until a position is set.
-        if (const char* problem = SetFenPosition(RestOfLine(2))) {
+        if (const char* problem = SetFenPosition(TextBetween(2, positionEnd, tokenCount).c_str())) {
             RefusePosition(problem, movesWord, tokenCount);
             return;
         }
@@ -387,6 +427,13 @@ void UciPosition(i32 tokenCount) {
     } else {
         RefuseCommand("bad parameters", InputLine,
                       std::string("position: \"") + TokenBuffers[1] + "\" is neither startpos nor fen; position kept");
+        return;
+    }
+    // A word between the position and "moves" may be a mistyped "moves" or
+    // a move without it: the moves are not guessed at, and it is named.
+    if (movesWord > positionEnd) {
+        RefuseCommand("bad parameters", InputLine,
+                      "position: \"" + WordsBetween(positionEnd, movesWord) + "\" is not \"moves\"; not played");
         return;
     }
     // The moves up to the first that cannot be played: past it the engine
@@ -415,6 +462,8 @@ void ReadGoLimits(i32 tokenCount) {
     // The limits of a UCI "go" hold for that search only.
     ResetSearchLimits();
     bool refused = false;
+    // A clock word was taken: the interface meant a timed search.
+    bool clockGiven = false;
     for (i32 k = 1; k < tokenCount; k++) {
         const char* word = TokenBuffers[k];
         if (!*word) continue;
@@ -423,8 +472,12 @@ void ReadGoLimits(i32 tokenCount) {
         } else if (IsWholeText("ponder", word)) {
             PonderSearch = 1;
         } else if (IsWholeText("searchmoves", word)) {
-            ReadSearchMoves(k + 1, tokenCount);
-            break;
+            const i32 end = ReadSearchMoves(k + 1, tokenCount);
+            if (end == k + 1) {
+                RefuseGoWord("searchmoves has no move");
+                refused = true;
+            }
+            k = end - 1;
         } else if (const GoNumber* number = FindGoNumber(word)) {
             if (k + 1 >= tokenCount || !*TokenBuffers[k + 1]) {
                 RefuseGoWord(std::string(number->word) + " has no value");
@@ -436,6 +489,7 @@ void ReadGoLimits(i32 tokenCount) {
             const NumberReading reading = ReadNumber(text, number->min, number->max, &value);
             if (reading == NumberReading::Ok) {
                 number->set(value);
+                clockGiven |= number->clockWord;
             } else {
                 RefuseGoWord(std::string(number->word) + " " +
                              NumberRefusal(reading, text, number->min, number->max));
@@ -447,8 +501,10 @@ void ReadGoLimits(i32 tokenCount) {
         }
     }
     // A search nobody bounded must still end: as when no time control is
-    // given, it is timed as under 40 moves in 5 minutes.
-    RequestDefaultControl(refused && NoLimitSet());
+    // given, it is timed as under 40 moves in 5 minutes. So is one given
+    // clocks without the side to move's ("go wtime 1000" with Black to
+    // move): it was meant to be timed.
+    RequestDefaultControl((refused || clockGiven) && NoLimitSet());
 }
 
 void UciPonderHit() {}

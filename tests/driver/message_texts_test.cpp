@@ -128,7 +128,7 @@ TEST(MessageTexts, ProtoverIsAnsweredWithOneFeatureLine) {
         engine.Send(protover);
         std::string line;
         ASSERT_TRUE(engine.WaitFor("feature", 10000, &line)) << engine.Transcript();
-        EXPECT_EQ(line, "feature myname=\"Korvalent 1.50\" ping=1 setboard=1 done=1");
+        EXPECT_EQ(line, "feature myname=\"Korvalent 1.50\" ping=1 setboard=1 analyze=1 nps=0 done=1");
         // Nothing else answers it: the next line is the barrier's reply.
         const int featureLine = engine.Find("feature");
         engine.Send("isready");

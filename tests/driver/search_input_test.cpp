@@ -123,9 +123,9 @@ const PollCase PollCases[] = {
     // Words without their number, or with another text, change nothing and
     // say so.
     {"time\notim \n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0},
-     "time: \"\" is not a number; kept none\notim: \"\" is not a number; kept 0\n"},
+     "time: \"\" is not a number; kept none\notim: \"\" is not a number; kept none\n"},
     {"time abc\notim 5x\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0},
-     "time: \"abc\" is not a number; kept none\notim: \"5x\" is not a number; kept 0\n"},
+     "time: \"abc\" is not a number; kept none\notim: \"5x\" is not a number; kept none\n"},
     // Words are whole words, in any case: a longer word is no command; it
     // is answered at once, and the search goes on.
     {"Stop\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},

@@ -380,6 +380,11 @@ const GoCase GoCases[] = {
     {"position startpos", "go ponder wtime 2000 btime 2000", "ponderhit", ""},
     {"position startpos", "go depth 4 searchmoves h2h3", "", "bestmove h2h3"},
     {"position startpos", "go depth 4 searchmoves a2a3 g1h3", "", ""},
+    // The list ends at the first word that is no move: the limits after it
+    // bound the search.
+    {"position startpos moves e2e4", "go searchmoves a7a6 movetime 500", "", "bestmove a7a6"},
+    {"position startpos moves e2e4", "go searchmoves h7h6 depth 3", "", "bestmove h7h6"},
+    {"position startpos moves e2e4", "go searchmoves g8f6 wtime 1000 btime 1000", "", "bestmove g8f6"},
     // A mate in two: the mate limit turns the mate stop off, so the search
     // deepens on (quickly, in its narrow window) unless "stop" ends it.
     {"position fen " + std::string(MateInTwoFen), "go mate 2", "stop", "bestmove b2b8", true},
