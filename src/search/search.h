@@ -32,8 +32,8 @@ constexpr i32 VerifyingPass = -1;
 // move and verification searches), and so does VerifyingPass. nodeKind 0
 // marks a principal-variation node, 1 or -1 a null-window node. The result
 // is an upper bound when <= alpha and a lower bound when >= beta; it is 0,
-// to be ignored, once board.SearchAbort is set. PlyStack[SearchPly].BestMove and .Reply are
-// left for the caller.
+// to be ignored, once board.SearchAbort is set. PlyStack[SearchPly].BestMove
+// and .Reply are left for the caller.
 i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind);
 
 // Searches the position one ply down, after the node's move was made or
