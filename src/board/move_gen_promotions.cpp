@@ -10,6 +10,8 @@
 namespace {
 
 constexpr u64 SeventhRank[2] = {0x00FF000000000000ull, 0x000000000000FF00ull};
+// The pieces a pawn may become, in the order every generator lists them.
+constexpr PieceType PromotionOrder[] = {QUEEN, ROOK, KNIGHT, BISHOP};
 
 inline void Append(i32& top, Move move) {
     MoveStack[top].move = move;
@@ -33,37 +35,40 @@ inline void ForEachFreePromotion(AppendFor appendFor) {
     }
 }
 
+// The one rule for the promotions the search lists with the captures: the
+// queen, and the knight when it checks the enemy king. Every other
+// under-promotion is kept back until the node would be mated without it.
+inline bool ListedWithCaptures(PieceType promotion, Square to, u64 enemyKing) {
+    return promotion == QUEEN || (promotion == KNIGHT && (KnightAttacks[to] & enemyKing) != 0);
+}
+
+// The promotions on the listed side of that rule (listed true) or on the
+// kept-back side (listed false), in the order of GenerateAllQuietPromotions.
+void GeneratePromotionsListed(bool listed) {
+    i32 top = MoveStackTop;
+    const u64 enemyKing = board.Bitboards[KING][ChangeSide(board.SideToMove)];
+    ForEachFreePromotion([&top, enemyKing, listed](Square from, Square to) {
+        for (PieceType promotion : PromotionOrder)
+            if (ListedWithCaptures(promotion, to, enemyKing) == listed)
+                Append(top, MakeMoveWord(from, to, PAWN, EMPTY, promotion));
+    });
+    MoveStackTop = top;
+}
+
 }  // namespace
 
 void GenerateAllQuietPromotions() {
     i32 top = MoveStackTop;
     ForEachFreePromotion([&top](Square from, Square to) {
-        for (PieceType promotion : {QUEEN, ROOK, KNIGHT, BISHOP})
+        for (PieceType promotion : PromotionOrder)
             Append(top, MakeMoveWord(from, to, PAWN, EMPTY, promotion));
     });
     MoveStackTop = top;
 }
 
-void GenerateQuietPromotions() {
-    i32 top = MoveStackTop;
-    const u64 enemyKing = board.Bitboards[KING][ChangeSide(board.SideToMove)];
-    ForEachFreePromotion([&top, enemyKing](Square from, Square to) {
-        Append(top, MakeMoveWord(from, to, PAWN, EMPTY, QUEEN));
-        if (KnightAttacks[to] & enemyKing) Append(top, MakeMoveWord(from, to, PAWN, EMPTY, KNIGHT));
-    });
-    MoveStackTop = top;
-}
+void GenerateQuietPromotions() { GeneratePromotionsListed(true); }
 
-void GenerateQuietUnderPromotions() {
-    i32 top = MoveStackTop;
-    const u64 enemyKing = board.Bitboards[KING][ChangeSide(board.SideToMove)];
-    ForEachFreePromotion([&top, enemyKing](Square from, Square to) {
-        Append(top, MakeMoveWord(from, to, PAWN, EMPTY, ROOK));
-        if (!(KnightAttacks[to] & enemyKing)) Append(top, MakeMoveWord(from, to, PAWN, EMPTY, KNIGHT));
-        Append(top, MakeMoveWord(from, to, PAWN, EMPTY, BISHOP));
-    });
-    MoveStackTop = top;
-}
+void GenerateQuietUnderPromotions() { GeneratePromotionsListed(false); }
 
 void GenerateSafeQuietPromotions() {
     i32 top = MoveStackTop;

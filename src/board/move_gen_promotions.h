@@ -9,11 +9,13 @@
 // Every promotion piece, in the order QUEEN, ROOK, KNIGHT, BISHOP.
 void GenerateAllQuietPromotions();
 
+// The promotions the search lists with its captures deep in the tree:
 // QUEEN, then KNIGHT only when the knight would check the enemy king.
 void GenerateQuietPromotions();
 
-// The under-promotions that GenerateQuietPromotions leaves out, in the
-// order ROOK, KNIGHT (when the knight would not check), BISHOP.
+// The promotions kept back there, by the same rule: ROOK, KNIGHT (when the
+// knight would not check), BISHOP. Together with GenerateQuietPromotions
+// they make GenerateAllQuietPromotions.
 void GenerateQuietUnderPromotions();
 
 // QUEEN only, and only when the exchange test finds the new queen safe. A

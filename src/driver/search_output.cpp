@@ -49,13 +49,10 @@ bool CanWalkMove(Move m) {
 
 // A "go mate N" search looks for a mate in at most N moves: a mate it
 // found within them is shown as that mate, anything else as 0 (no mate
-// within N found). Its scores are bounds at the mate distance, so no other
-// score tells anything.
+// within N found): below the mate, its scores are no scores.
 i32 ShownScore(i32 score) {
     if (MateLimit == 0) return score;
-    const bool mateWithinLimit =
-        score > MateBound && ((MateNotationBase - score) >> 1) <= MateLimit;
-    return mateWithinLimit ? score : 0;
+    return IsMateWithinLimit(score) ? score : 0;
 }
 
 // "cp 25 ", "mate 3 " or "mate -2 ".

@@ -59,23 +59,62 @@ void HoldForcedMoveWhilePondering() {
     PonderWait();
 }
 
-i32 SearchWithMateBounds(i32 alpha, i32 beta, i32 depth) {
-    i32 low = -FullWindowLimit, high = FullWindowLimit;
-    if (MateLimit > 0) {
-        // Only the score of a mate in exactly MateLimit moves.
-        const i32 plies = 2 * std::min(MateLimit, MateScore);
-        low = plies - MateScore;
-        high = plies - MateScore + 1;
-    }
-    alpha = std::clamp(alpha, low, high);
-    beta = std::clamp(beta, low, high);
-    if (alpha >= beta) return alpha;
+namespace {
+
+// Search() one ply from the root; nodeKind -1 for a null window, else 0.
+i32 SearchRootPly(i32 alpha, i32 beta, i32 depth) {
     // Not through SearchChild: at the first iteration a root move is
     // searched by Search even below one ply.
     SearchPly += 1;
     const i32 score = Search(alpha, beta, depth, 1, beta == alpha + 1 ? -1 : 0);
     SearchPly -= 1;
     return score;
+}
+
+}  // namespace
+
+i32 SearchWithMateBounds(i32 alpha, i32 beta, i32 depth) {
+    alpha = std::max(alpha, -FullWindowLimit);
+    beta = std::min(beta, FullWindowLimit);
+    if (MateLimit <= 0) {
+        alpha = std::min(alpha, FullWindowLimit);
+        beta = std::max(beta, -FullWindowLimit);
+        if (alpha >= beta) return alpha;
+        return SearchRootPly(alpha, beta, depth);
+    }
+
+    // A mate search, seen from the side that must escape the mate: scores up
+    // to mated are mates within the limit, each with its distance; every
+    // score from escaped up is the one answer "not mated within the limit",
+    // and counts as escaped itself.
+    const i32 mated = -MateSearchBound(), escaped = mated + 1;
+    // A window wholly above the limit has that one answer.
+    if (alpha >= escaped) return escaped;
+    beta = std::min(beta, escaped);
+    // A window wholly within the mates, or the null window on the limit, is
+    // searched as it is.
+    if (beta <= mated || alpha == mated) {
+        const i32 score = SearchRootPly(alpha, beta, depth);
+        return std::min(score, escaped);
+    }
+    // A window across the limit: first whether there is a mate at all, with
+    // the null window on the limit; only a mate found is then measured, in
+    // the caller's window. The shorter mate the second search may find
+    // stands; a longer one, or none, cannot undo the first search's proof.
+    const i32 found = SearchRootPly(mated, escaped, depth);
+    if (found >= escaped || board.SearchAbort) return std::min(found, escaped);
+    const i32 score = SearchRootPly(alpha, escaped, depth);
+    return std::min(score, found);
+}
+
+u32 RootScoreBound(i32 score) {
+    return MateLimit > 0 && !IsMateWithinLimit(score) ? UpperBound : ExactBound;
+}
+
+void SettleMateSearchScores() {
+    if (MateLimit <= 0) return;
+    for (i32 i = 0; i < RootMoveCount && i < MaxRootMoves; i++)
+        if (!IsMateWithinLimit(RootScore[i])) RootScore[i] = 0;
 }
 
 void SwapRootEntries(i32 a, i32 b) {

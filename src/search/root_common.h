@@ -65,11 +65,27 @@ void HoldForcedMoveWhilePondering();
 
 // Search() of the position after a root move, one ply from the root
 // (SearchPly is 0 at the root and raised around the call), with the window
-// clamped: to the one score of a mate in MateLimit moves when a mate search
-// runs, else to +-32701. An empty clamped window returns its alpha without
-// searching. depth in 1/60 ply; a null window searches as a null-window
-// node.
+// within +-32701. In a mate search ("go mate N") the scores of the side
+// that must escape the mate are clamped to the mate bound: every score
+// above a mate within N moves is the one answer "escaped" (the bound plus
+// one), and a window wholly above it returns that answer without a search.
+// A window across the bound is first searched as the null window on the
+// bound; a mate found there is then searched in the caller's window for
+// its distance, so that what the caller reads as exact is exact and the
+// mate shown is the one found. depth in 1/60 ply; a null window searches
+// as a null-window node.
 i32 SearchWithMateBounds(i32 alpha, i32 beta, i32 depth);
+
+// The bound of a finished iteration's root score in the transposition
+// table: exact, except in a mate search, where a score short of a mate
+// within the limit says no more than "no such mate": an upper bound.
+u32 RootScoreBound(i32 score);
+
+// At the end of a mate search, every root score short of a mate within the
+// limit becomes 0, as it is shown: it was only the answer "no mate", and
+// whatever reads the scores later (the next search's starting score and
+// clock, learning, the resign rule) must not take it for a mate.
+void SettleMateSearchScores();
 
 // Searches one root move (already made on the board) at child depth
 // `depth` with the window (alpha, beta) of the root's view.

@@ -199,9 +199,11 @@ void DeepenIteratively(i32 n, i32 iterationLimit, i64 stopAtMs) {
             SearchesOutOfBook += 1;
             return;
         }
-        // The finished iteration's root goes into the table as exact, as deep
-        // as the child of a checking root move.
-        StoreHash(RootChildDepth(d, 1), MoveStack[0].move, RootScore[0], ExactBound, 0, 0);
+        // The finished iteration's root goes into the table as deep as the
+        // child of a checking root move: as exact, or, when a mate search
+        // found no mate, as the bound that answer is.
+        StoreHash(RootChildDepth(d, 1), MoveStack[0].move, RootScore[0],
+                  RootScoreBound(RootScore[0]), 0, 0);
 
         // A mate found within the plies searched cannot get any shorter.
         if (MateLimit == 0 && IsMateWithinIteration(RootScore[0], d)) {
@@ -218,16 +220,9 @@ void DeepenIteratively(i32 n, i32 iterationLimit, i64 stopAtMs) {
     SearchesOutOfBook += 1;
 }
 
-}  // namespace
-
-void PromoteRootMoveToFront() {
-    for (i32 i = RootBestIndex; i > 0; i--) SwapRootEntries(i, i - 1);
-    ReportBest(LowerBound);
-}
-
-i32 SearchRoot(i32 depthLimit, u32 allowBook) {
-    if (MultiPv > 1) return SearchRootMultiPv(depthLimit);
-
+// The single-line search: the book's move, or iterative deepening over
+// the root list. Returns 1 when the game is over at the root.
+i32 SearchSingleLine(i32 depthLimit, u32 allowBook) {
     AgeHistory(TimeBudgetCs > HistoryKeepBudgetCs);
     ShiftKillersTwoPlies();
     LastBestMove = NoMove;
@@ -271,4 +266,18 @@ i32 SearchRoot(i32 depthLimit, u32 allowBook) {
     }
     DeepenIteratively(n, iterationLimit, 0);
     return 0;
+}
+
+}  // namespace
+
+void PromoteRootMoveToFront() {
+    for (i32 i = RootBestIndex; i > 0; i--) SwapRootEntries(i, i - 1);
+    ReportBest(LowerBound);
+}
+
+i32 SearchRoot(i32 depthLimit, u32 allowBook) {
+    const i32 over =
+        MultiPv > 1 ? SearchRootMultiPv(depthLimit) : SearchSingleLine(depthLimit, allowBook);
+    SettleMateSearchScores();
+    return over;
 }

@@ -25,6 +25,12 @@
 
 namespace {
 
+// The verification of a pass of the side that must escape a mate looks
+// this much shallower than the pass was searched (at least one ply): deep
+// enough to grow with every iteration, so that a zugzwang is found as soon
+// as the search reaches it, and shallow enough to cost little.
+constexpr i32 PassVerificationCut = 240;
+
 // A learned mate's score: see the learning probe.
 constexpr i32 LearnedMateScore = MateBound - PlyStackSize;
 
@@ -173,6 +179,12 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
         if (nullDepth < OnePly) nullDepth = depth - 240;
     }
 
+    // The verification of a pass takes the table's move here but not its
+    // score: that may be the cutoff of the pass it is to verify, stored by
+    // an earlier iteration, and would only confirm itself.
+    const bool verifyingPass = nullAllowed == VerifyingPass;
+    if (verifyingPass) nullAllowed = 0;
+
     // The transposition table.
     node.hashMove = NoMove;
     node.mateThreat = 0;
@@ -185,7 +197,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
             const i32 stored = ScoreFromTrans(entry->score, ply);
             // A known score below beta makes passing pointless.
             if (bound != LowerBound && stored < beta) nullAllowed = 0;
-            if (entry->depth >= depth &&
+            if (!verifyingPass && entry->depth >= depth &&
                 ((bound == LowerBound && stored >= beta) ||
                  (bound == UpperBound && stored <= alpha) || bound == ExactBound)) {
                 PlyStack[ply].BestMove = node.hashMove;
@@ -236,12 +248,14 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
     node.historyHalf = alpha <= eval + 100 ? 1 : 0;
 
     // The null move: a position so good that passing still holds beta. Not
-    // for a side that must find a mate, nor, in a window of mate scores, for
-    // the side that must escape one, except in a mate search: there every
-    // window is such a bound, and a side that is not mated even after
-    // passing is not mated within it (zugzwang aside, as for any null move).
-    const bool matedBound = beta <= -MateBound && MateLimit <= 0;
-    if (!matedBound && alpha < MateBound && board.NonPawnUnits[side] != 0 &&
+    // for a side that must find a mate, nor for the side that must escape
+    // one (beta at a mated score): the pass is the one move it does not
+    // have, and in zugzwang each real move may lose to the mate. A mate
+    // search, where every window is such a bound, lets that side pass too,
+    // but the cutoff stands only when a search of its real moves, without
+    // the pass, confirms it.
+    const bool escapingMate = beta <= -MateBound;
+    if ((!escapingMate || MateLimit > 0) && alpha < MateBound && board.NonPawnUnits[side] != 0 &&
         !(board.NonPawnUnits[side] < 6 && depth > 480) && nullAllowed && nodeKind != 0 &&
         !inCheck && alpha - eval < (depth < 120 ? 5 : 20) && eval >= beta) {
         board.SideToMove = other;
@@ -269,10 +283,26 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
             PlyStack[ply].Reply = PlyStack[ply + 1].BestMove;
             board.SideToMove = side;
             if (board.SearchAbort) return 0;
-            if (v >= beta) {
-                StoreHash(depth, NoMove, beta, LowerBound, u32(node.mateThreat), 0);
+            bool cutoff = v >= beta;
+            if (cutoff && escapingMate) {
+                // The same node without the pass, a little shallower than
+                // the pass was searched; its best move is the one to try
+                // first here.
+                const Move threat = PlyStack[ply].Reply;
+                const i32 verified =
+                    Search(alpha, beta, std::max(nullDepth - PassVerificationCut, OnePly),
+                           VerifyingPass, nodeKind);
+                if (board.SearchAbort) return 0;
+                cutoff = verified >= beta;
+                if (!cutoff && node.hashMove == NoMove) node.hashMove = PlyStack[ply].BestMove;
+                PlyStack[ply].Reply = threat;
+            }
+            // A verified pass keeps the move its verification found.
+            if (cutoff) {
+                StoreHash(depth, PlyStack[ply].BestMove, beta, LowerBound, u32(node.mateThreat), 0);
                 return beta;
             }
+            PlyStack[ply].BestMove = NoMove;
             // Passing gets the side mated at once: a threat to search out.
             if (v == ply - NotMatedScore) node.mateThreat = 1;
         }

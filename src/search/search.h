@@ -23,13 +23,17 @@
 // Depth stored with a tablebase result: deeper than any search.
 constexpr i32 TablebaseDepth = 11820;
 
+// nullAllowed of the search that verifies a pass of the side that must
+// escape a mate: no null move, and the table's score not taken at the node.
+constexpr i32 VerifyingPass = -1;
+
 // depth >= 60 in 1/60 ply (callers send smaller depths to the quiescence
 // search). nullAllowed 0 forbids the null move here (children of a null
-// move and verification searches). nodeKind 0 marks a principal-variation
-// node, 1 or -1 a null-window node. The result is an upper bound when
-// <= alpha and a lower bound when >= beta; it is 0, to be ignored, once
-// board.SearchAbort is set. PlyStack[SearchPly].BestMove and .Reply are
-// left for the caller.
+// move and verification searches), and so does VerifyingPass. nodeKind 0
+// marks a principal-variation node, 1 or -1 a null-window node. The result
+// is an upper bound when <= alpha and a lower bound when >= beta; it is 0,
+// to be ignored, once board.SearchAbort is set. PlyStack[SearchPly].BestMove
+// and .Reply are left for the caller.
 i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind);
 
 // Searches the position one ply down, after the node's move was made or

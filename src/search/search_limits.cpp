@@ -1,5 +1,7 @@
 #include "search/search_limits.h"
 
+#include <algorithm>
+
 i32 DepthLimit = NoDepthLimit;
 i32 MoveTimeCs = 0;
 i32 MateLimit = 0;
@@ -43,3 +45,7 @@ void ResetSearchLimits() {
     LevelTimeCs = 0;
     EngineIncrementCs = 0;
 }
+
+i32 MateSearchBound() { return MateScore - 2 * std::min(MateLimit, MaxMateMoves); }
+
+bool IsMateWithinLimit(i32 rootScore) { return MateLimit > 0 && rootScore >= MateSearchBound(); }

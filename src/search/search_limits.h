@@ -25,6 +25,19 @@ extern i32 LevelTimeCs;        // base time of the control, 0 = no control given
 extern u64 NodeLimit;          // stop after this many nodes, 0 = none
 extern i32 MultiPv;            // principal variations to report, 1 = best move only
 
+// A "go mate N" search asks one question: does the engine mate within N
+// moves? A mate in N moves (2N - 1 plies) scores MateScore - 2N + 1 at the
+// root, so every root score from MateScore - 2N up is such a mate, and all
+// the scores below it are one answer, "no mate within N", whatever their
+// value. The longest mate a score can tell lies just beyond MateBound: a
+// larger N asks for mates within MaxMateMoves.
+constexpr i32 MaxMateMoves = (MateScore - MateBound - 1) / 2;
+// The least root score of a mate within MateLimit moves; MateLimit > 0.
+i32 MateSearchBound();
+// True when a mate search runs and the root score is a mate within its
+// limit.
+bool IsMateWithinLimit(i32 rootScore);
+
 // No node, depth, move-time or mate limit. "new" starts from here: the
 // game's time control ("level") and the clocks stay, as xboard keeps a
 // level across "new" (it may send "level" first) and sends the clocks

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/move_text.h"
@@ -100,6 +102,41 @@ TEST_F(PromotionGenerators, RefusedQueenPromotionRankedByStatisticsUnderPromotio
     EXPECT_EQ(Generate(GenerateAllQuietPromotions),
               "g7g8q:107900 g7g8r:-128100 g7g8n:-128100 g7g8b:-128100 "
               "b7b8q:49900 b7b8r:-128100 b7b8n:-128100 b7b8b:-128100");
+}
+
+// The search lists some promotions with its captures and keeps the others
+// back: the two lists split the full one, every promotion in exactly one
+// of them and in the full list's order, wherever the enemy king stands.
+TEST_F(PromotionGenerators, ListedAndKeptBackSplitEveryPromotion) {
+    const char* const fens[] = {
+        "r3n3/1P2P1P1/5k2/8/8/8/8/7K w - -", "8/8/8/8/8/3K4/2p2p2/7k b - -",
+        "8/4P3/3k4/8/8/8/8/K7 w - -",        "8/4P3/4k3/8/8/8/8/K7 w - -",
+        "8/1k6/8/8/8/7K/1p4p1/8 b - -",      "2k5/P6P/8/8/8/8/8/4K3 w - -",
+    };
+    const auto words = [](const std::string& text) {
+        std::vector<std::string> list;
+        std::istringstream in(text);
+        for (std::string word; in >> word;) list.push_back(word);
+        return list;
+    };
+    for (const char* fen : fens) {
+        Load(fen);
+        const std::vector<std::string> all = words(Generate(GenerateAllQuietPromotions));
+        const std::vector<std::string> listed = words(Generate(GenerateQuietPromotions));
+        const std::vector<std::string> keptBack = words(Generate(GenerateQuietUnderPromotions));
+        ASSERT_FALSE(all.empty()) << fen;
+        size_t inListed = 0, inKept = 0;
+        for (const std::string& move : all) {
+            if (inListed < listed.size() && listed[inListed] == move)
+                inListed++;
+            else if (inKept < keptBack.size() && keptBack[inKept] == move)
+                inKept++;
+            else
+                ADD_FAILURE() << fen << ": " << move << " in neither list, or out of order";
+        }
+        EXPECT_EQ(inListed, listed.size()) << fen << ": listed twice or beyond the full list";
+        EXPECT_EQ(inKept, keptBack.size()) << fen << ": kept back twice or beyond the full list";
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // What a UCI search claims, through the real executable: a mate shown is a
 // mate every defence was searched against, a draw rule hides no mate, and
-// "go mate N" shows and plays the mate it found. Each case runs in a fresh
-// engine, in a directory holding the repository's evaluation values, with
-// the book off; searches end by their own depth or node limits.
+// "go mate N" shows and plays the mate it found, with its distance, and
+// leaves no mate it did not find for the searches after it. Each case runs
+// its searches in order in one fresh engine, in a directory holding the
+// repository's evaluation values, with the book off; searches end by their
+// own depth or node limits.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -31,16 +33,37 @@ const char* const ScholarsMateFen =
 // Black mates in 8, starting with Ne8.
 const char* const KnightAndRookFen = "1r4RK/2n5/7k/8/8/8/8/8 b - - 0 1";
 
+// Black has no mate in one, and after h2h1q white mates at once (Bg3).
+const char* const NoMateInOneFen = "1B6/8/8/8/8/8/2K3Qp/4k3 b - - 0 1";
+// 1.Qe7 mates in 2 by zugzwang: every knight move allows Qc7 or Qe8 mate;
+// had Black a pass, there would be none.
+const char* const ZugzwangMateFen = "K1k5/8/3PnQ2/8/P7/8/5p1p/5Nbr w - - 0 1";
+// Qg2 mates in 2; a mate in 5 search finds that mate.
+const char* const QueenMateInTwoFen = "8/8/8/3Q4/3p4/3K2n1/8/4k3 w - - 0 1";
+// An opening position given as moves from the start, which (unlike a FEN)
+// keeps the last search's score for the next search to start from.
+const char* const OpeningMoves = "position startpos moves e2e4 e7e5 g1f3 b8c6";
+
+// One search of a case: the line sent before it (none when empty), then the
+// case's position, then the "go"; what it must play and print.
+struct SearchStep {
+    const char* before;
+    const char* go;
+    const char* bestMove;       // the move played (a pattern), "" for any
+    const char* mustAppear;     // some line of the search matches this
+    const char* mustNotAppear;  // no line of the search matches this, "" for none
+};
+
 struct ClaimCase {
     const char* name;
     // Lines sent first: options, and earlier searches ("go" lines wait for
-    // their bestmove) in the same process.
+    // their bestmove) in the same process, not looked at.
     std::vector<std::string> before;
-    const char* fen;
-    const char* go;
-    const char* bestMove;      // the move played, "" for any
-    const char* mustAppear;    // some line of the search matches this
-    const char* mustNotAppear; // no line of the search matches this, "" for none
+    // The position, sent as a FEN, or as a whole "position" line when it
+    // begins with "position".
+    const char* position;
+    // The searches, in order, in the same process.
+    std::vector<SearchStep> searches;
 };
 
 // Sends a "go" and returns the lines up to and with its bestmove, or none
@@ -61,53 +84,114 @@ std::string SecondWord(const std::string& line) {
     return line.substr(first + 1, end == std::string::npos ? std::string::npos : end - first - 1);
 }
 
+// The move played and the lines a search printed, against what its step
+// says must and must not appear.
+void ExpectSearchClaims(const SearchStep& step, const std::vector<std::string>& output,
+                        const EnginePipe& engine) {
+    if (*step.bestMove) {
+        EXPECT_TRUE(std::regex_match(SecondWord(output.back()), std::regex(step.bestMove)))
+            << output.back();
+    }
+    const std::regex must(step.mustAppear);
+    bool found = false;
+    for (const std::string& line : output) found = found || std::regex_search(line, must);
+    EXPECT_TRUE(found) << "no line matches \"" << step.mustAppear << "\"\n" << engine.Transcript();
+    if (*step.mustNotAppear) {
+        const std::regex mustNot(step.mustNotAppear);
+        std::string firstMatch;
+        for (const std::string& line : output)
+            if (firstMatch.empty() && std::regex_search(line, mustNot)) firstMatch = line;
+        EXPECT_EQ(firstMatch, "") << "matches \"" << step.mustNotAppear << "\"";
+    }
+}
+
 TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
     const std::vector<std::string> multiPv3 = {"setoption name MultiPV value 3"};
     const ClaimCase cases[] = {
         // A search that loses the one defence sees a mate in 5 at depth 12
         // and stops there.
-        {"under-promotion defence, depth", {}, UnderPromotionFen, "go depth 14", "",
-         "^info depth 14 ", " score mate "},
-        {"under-promotion defence, nodes", {}, UnderPromotionFen, "go nodes 400000", "",
-         "^info depth ", " score mate "},
+        {"under-promotion defence, depth", {}, UnderPromotionFen,
+         {{"", "go depth 14", "", "^info depth 14 ", " score mate "}}},
+        {"under-promotion defence, nodes", {}, UnderPromotionFen,
+         {{"", "go nodes 400000", "", "^info depth ", " score mate "}}},
         // The rule that a lone knight cannot win showed cp 0 at depth 100.
-        {"knight mate, depth", {}, KnightMateFen, "go depth 5", "e5g4",
-         "^info depth [0-9]+ .*score mate 2 ", " depth (99|100) | score cp "},
-        {"knight mate, nodes", {}, KnightMateFen, "go nodes 20000", "e5g4",
-         "^info depth [0-9]+ .*score mate 2 ", " depth (99|100) | score cp "},
-        {"knight mate, MultiPV", multiPv3, KnightMateFen, "go depth 5", "e5g4",
-         "^info multipv 1 .* score mate 2 .* pv e5g4", ""},
-        // go mate N shows a mate within N moves as that mate.
-        {"go mate 3, a mate in 2", {}, RookMateFen, "go mate 3", "c5c6",
-         "^info depth 100 .* score mate 2 ", " score mate [013-9]"},
-        {"go mate 2, a mate in 1", {}, ScholarsMateFen, "go mate 2", "h5f7",
-         "^info depth 100 .* score mate 1 ", " score mate [02-9]"},
+        {"knight mate, depth", {}, KnightMateFen,
+         {{"", "go depth 5", "e5g4", "^info depth [0-9]+ .*score mate 2 ",
+           " depth (99|100) | score cp "}}},
+        {"knight mate, nodes", {}, KnightMateFen,
+         {{"", "go nodes 20000", "e5g4", "^info depth [0-9]+ .*score mate 2 ",
+           " depth (99|100) | score cp "}}},
+        {"knight mate, MultiPV", multiPv3, KnightMateFen,
+         {{"", "go depth 5", "e5g4", "^info multipv 1 .* score mate 2 .* pv e5g4", ""}}},
+        // go mate N shows a mate within N moves as that mate, with the
+        // distance of the mate it found, never the limit.
+        // Rc1 to Rc4 mate as fast as Rc6: Ke8 is forced, then Rc8.
+        {"go mate 3, a mate in 2", {}, RookMateFen,
+         {{"", "go mate 3", "c5c[1-46]", "^info depth 100 .* score mate 2 ",
+           " score mate [013-9]"}}},
+        {"go mate 2, a mate in 1", {}, ScholarsMateFen,
+         {{"", "go mate 2", "h5f7", "^info depth 100 .* score mate 1 ", " score mate [02-9]"}}},
+        {"go mate 5, a mate in 2", {}, QueenMateInTwoFen,
+         {{"", "go mate 5", "d5g2", "^info depth 100 .* score mate 2 ", " score mate [013-9]"}}},
+        {"go mate 5, a mate in 2, MultiPV", multiPv3, QueenMateInTwoFen,
+         {{"", "go mate 5 depth 8", "d5(g2|f3)", "^info multipv 1 .* score mate 2 .* pv d5(g2|f3)",
+           " score mate [013-9]"}}},
+        {"go mate 10, a mate in 8", {}, KnightAndRookFen,
+         {{"", "go mate 10 nodes 1000000", "c7e8", "^info depth [0-9]+ .* score mate 8 nodes ",
+           " score mate (10|9) nodes "}}},
         // At any MultiPV the mating move is found and no other move mates.
-        {"go mate 2, MultiPV", multiPv3, KnightMateFen, "go mate 2", "e5g4",
-         "^info multipv 1 .* score mate 2 .* pv e5g4", " score mate .* pv (?!e5g4)"},
-        {"go mate 1, MultiPV", multiPv3, KnightMateFen, "go mate 1", "", "^info multipv 3 ",
-         " score mate "},
+        {"go mate 2, MultiPV", multiPv3, KnightMateFen,
+         {{"", "go mate 2", "e5g4", "^info multipv 1 .* score mate 2 .* pv e5g4",
+           " score mate .* pv (?!e5g4)"}}},
+        {"go mate 1, MultiPV", multiPv3, KnightMateFen,
+         {{"", "go mate 1", "", "^info multipv 3 ", " score mate "}}},
         {"go mate 2 after a search of the position, MultiPV",
          {"setoption name MultiPV value 3", std::string("position fen ") + KnightMateFen,
           "go depth 8"},
-         KnightMateFen, "go mate 2", "e5g4", "^info multipv 1 .* score mate 2 .* pv e5g4",
-         " score mate .* pv (?!e5g4)"},
+         KnightMateFen,
+         {{"", "go mate 2", "e5g4", "^info multipv 1 .* score mate 2 .* pv e5g4",
+           " score mate .* pv (?!e5g4)"}}},
         {"go mate 3 after a search of the position, MultiPV",
          {"setoption name MultiPV value 3", std::string("position fen ") + KnightMateFen,
           "go depth 8"},
-         KnightMateFen, "go mate 3", "e5g4", "^info multipv 1 .* score mate 2 .* pv e5g4",
-         " score mate .* pv (?!e5g4)"},
+         KnightMateFen,
+         {{"", "go mate 3", "e5g4", "^info multipv 1 .* score mate 2 .* pv e5g4",
+           " score mate .* pv (?!e5g4)"}}},
+        // A mate that rests on zugzwang: the side that must escape the mate
+        // has no pass.
+        {"go mate 2 by zugzwang", {}, ZugzwangMateFen,
+         {{"", "go mate 2", "f6e7", "^info depth 100 .* score mate 2 .* pv f6e7", " score cp "}}},
         // The ordinary search finds this mate in 8 within 0.3 million
         // nodes; the mate search must find it within a few times that,
         // fresh and after other searches.
-        {"go mate 8", {}, KnightAndRookFen, "go mate 8 nodes 2500000", "c7e8",
-         "^info depth [0-9]+ .* score mate 8 ", " score mate [0-79]"},
+        {"go mate 8", {}, KnightAndRookFen,
+         {{"", "go mate 8 nodes 1000000", "c7e8", "^info depth [0-9]+ .* score mate 8 ",
+           " score mate [0-79]"}}},
         {"go mate 8 after other searches",
          {"position startpos", "go depth 9",
           "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
           "go nodes 1500000", std::string("position fen ") + KnightMateFen, "go mate 2"},
-         KnightAndRookFen, "go mate 8 nodes 2500000", "c7e8",
-         "^info depth [0-9]+ .* score mate 8 ", " score mate [0-79]"},
+         KnightAndRookFen,
+         {{"", "go mate 8 nodes 1000000", "c7e8", "^info depth [0-9]+ .* score mate 8 ",
+           " score mate [0-79]"}}},
+        // What a mate search that found no mate leaves behind is no mate:
+        // not in the table, not in the score the next search starts from,
+        // not in the line shown from the table before a search, whatever
+        // search comes next.
+        {"after a failed go mate 1", {}, NoMateInOneFen,
+         {{"", "go mate 1", "", "^info depth 100 .* score cp 0 ", " score mate "},
+          {"ucinewgame", "go nodes 1", "", "^info depth ", " score mate [0-9]"},
+          {"", "go depth 2", "", "^info depth 2 ", " score mate [0-9]"},
+          {"", "go mate 2", "", "^info depth 100 .* score cp 0 ", " score mate "}}},
+        {"after a failed go mate 1 in a game from the start, MultiPV", multiPv3, OpeningMoves,
+         {{"", "go mate 1", "", "^info multipv 1 depth 99 ", " score mate "},
+          {"setoption name MultiPV value 1", "go nodes 1", "", "^info depth ",
+           " score mate [0-9]"},
+          {"", "go depth 3", "", "^info depth 3 ", " score mate [0-9]"}}},
+        {"after a failed go mate 1 in a game from the start", {}, OpeningMoves,
+         {{"", "go mate 1", "", "^info depth 100 .* score cp 0 ", " score mate "},
+          {"", "go nodes 1", "", "^info depth ", " score mate [0-9]"},
+          {"", "go depth 3", "", "^info depth 3 ", " score mate [0-9]"}}},
     };
     const std::string values = ReadTestFile(KORVALENT_SOURCE_DIR "/values.txt");
     for (const ClaimCase& c : cases) {
@@ -124,23 +208,18 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
             else
                 engine.Send(line);
         }
-        engine.Send(std::string("position fen ") + c.fen);
-        const std::vector<std::string> output = RunSearch(engine, c.go);
-        ASSERT_FALSE(output.empty()) << "no bestmove\n" << engine.Transcript();
-
-        if (*c.bestMove) {
-            EXPECT_EQ(SecondWord(output.back()), c.bestMove) << output.back();
-        }
-        const std::regex must(c.mustAppear);
-        bool found = false;
-        for (const std::string& line : output) found = found || std::regex_search(line, must);
-        EXPECT_TRUE(found) << "no line matches \"" << c.mustAppear << "\"\n" << engine.Transcript();
-        if (*c.mustNotAppear) {
-            const std::regex mustNot(c.mustNotAppear);
-            std::string firstMatch;
-            for (const std::string& line : output)
-                if (firstMatch.empty() && std::regex_search(line, mustNot)) firstMatch = line;
-            EXPECT_EQ(firstMatch, "") << "matches \"" << c.mustNotAppear << "\"";
+        const std::string position = std::string(c.position).rfind("position", 0) == 0
+                                         ? std::string(c.position)
+                                         : std::string("position fen ") + c.position;
+        for (const SearchStep& step : c.searches) {
+            SCOPED_TRACE(step.go);
+            if (*step.before) engine.Send(step.before);
+            // "go" plays its move on the engine's board: each search starts
+            // from the case's position again.
+            engine.Send(position);
+            const std::vector<std::string> output = RunSearch(engine, step.go);
+            ASSERT_FALSE(output.empty()) << "no bestmove\n" << engine.Transcript();
+            ExpectSearchClaims(step, output, engine);
         }
         engine.Send("quit");
         EXPECT_EQ(engine.WaitExit(ReplyMs), 0);

@@ -202,16 +202,92 @@ TEST_F(RootSearch, MateWindowClampsAndEmptyWindowsSearchNothing) {
     NodeCount = 0;
     EXPECT_EQ(SearchWithMateBounds(40000, 50000, 120), 32701);
     EXPECT_EQ(SearchWithMateBounds(-50000, -40000, 120), -32701);
-    // A mate in 2 search sees only the scores 4 - 32700 and 4 - 32699.
+    // A mate in 2 search: every score from 4 - 32699 up is the one answer
+    // "not mated within two moves", and a window above it needs no search.
     MateLimit = 2;
     EXPECT_EQ(SearchWithMateBounds(0, 10, 120), -32695);
-    EXPECT_EQ(SearchWithMateBounds(-32700, -32698, 120), -32696);
+    EXPECT_EQ(SearchWithMateBounds(-32695, 32701, 120), -32695);
     EXPECT_EQ(NodeCount, 0u);
+    // The start position is no such mate, whatever window asks.
+    EXPECT_EQ(SearchWithMateBounds(-32701, 32701, 240), -32695);
+    EXPECT_GT(NodeCount, 0u);
     MateLimit = 0;
     // A real window searches.
+    NodeCount = 0;
     EXPECT_GT(SearchWithMateBounds(-100, 100, 120), -100);
     EXPECT_GT(NodeCount, 0u);
     EXPECT_EQ(SearchPly, 0);
+}
+
+// Seen from the side that must escape: after 1.Ng4 black has only h2, and
+// 2.Nf2 mates, three plies from the root (3 - 32700). A mate search measures
+// that mate in every window that asks for its distance, also one across the
+// limit, and a window wholly within the mates is searched, not answered
+// with the limit.
+TEST_F(RootSearch, MateSearchWindowsTellTheDistanceOfTheMateFound) {
+    struct Case {
+        i32 mateLimit, alpha, beta, expected;
+    };
+    const Case cases[] = {
+        {2, -32701, 32701, -32697},   // across the limit: found, then measured
+        {2, -32701, -32696, -32697},  // wholly within the mates
+        {2, -32700, -32690, -32697},
+        {5, -32701, 32701, -32697},   // a mate far within the limit
+        {5, -32701, -32600, -32697},
+        {1, -32701, 32701, -32697},   // not within one move: the answer "escaped"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mate " << c.mateLimit << " (" << c.alpha << ", "
+                                        << c.beta << ")");
+        ClearSearchMemory();
+        ASSERT_EQ(ParseFen("8/8/8/4N3/8/7p/8/5K1k w - -"), 1);
+        EngineSide = WHITE;
+        SetLazyEvalWindow(4);
+        IterationDepth = 4;
+        MakeMove(M("e5g4"), 1);
+        PlyStack[1].InCheck = 0;
+        SearchPly = 0;
+        MateLimit = c.mateLimit;
+        EXPECT_EQ(SearchWithMateBounds(c.alpha, c.beta, 4 * OnePly), c.expected);
+        MateLimit = 0;
+        UnmakeMove();
+    }
+}
+
+// What a mate search leaves behind is what it proved: a mate found goes into
+// the table as the exact mate it is, and no mate found only as the upper
+// bound that answer is, never as the score of a mate one move longer; the
+// root score the search leaves for later readers is the mate, or 0.
+TEST_F(RootSearch, MateSearchStoresAtTheRootOnlyWhatItsWindowProved) {
+    struct Case {
+        const char* name;
+        const char* fen;
+        i32 mateLimit;
+        u32 bound;         // of the root's table entry
+        i32 storedScore;   // of the root's table entry
+        i32 rootScore;     // left in RootScore[0]
+    };
+    const Case cases[] = {
+        // After h2h1q white mates at once (Bg3): no mate in one for black.
+        // Its window's bound is the score of a mate in two (32697).
+        {"no mate in one", "1B6/8/8/8/8/8/2K3Qp/4k3 b - -", 1, UpperBound, 32697, 0},
+        {"a mate in two, no mate in one", "8/8/8/4N3/8/7p/8/5K1k w - -", 1, UpperBound, 32697, 0},
+        {"a mate in two found", "8/8/8/4N3/8/7p/8/5K1k w - -", 2, ExactBound, 32697, 32697},
+        {"a mate in two found by a mate in five search", "8/8/8/4N3/8/7p/8/5K1k w - -", 5,
+         ExactBound, 32697, 32697},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearSearchMemory();
+        MateLimit = c.mateLimit;
+        EXPECT_EQ(Run(c.fen, 8), 0);
+        MateLimit = 0;
+        EXPECT_EQ(RootScore[0], c.rootScore);
+        const TransEntry* entry = FindTransEntry(ComputeSearchKey(), board.SideToMove);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(TransBound(*entry), c.bound);
+        EXPECT_EQ(ScoreFromTrans(entry->score, 0), c.storedScore);
+    }
 }
 
 TEST_F(RootSearch, RootReorderingMovesEveryParallelValue) {
