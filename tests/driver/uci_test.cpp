@@ -800,8 +800,9 @@ TEST(Uci, MultiPvLinesClaimOnlyTheDepthTheirMovesWereSearchedTo) {
 // The table outlives "ucinewgame": searches of one position in one process,
 // with MultiPV changing between them, meet the bounds stored by the earlier
 // ones. A mate shown is one the search could have walked: no longer than
-// the deepest line it holds (196 plies), and WAC.237, a mate in 14 for
-// Black, is never mated sooner.
+// the deepest line it holds (196 plies), and WAC.237, a mate in 13 for
+// Black (1...Rc1+ 2.Kxc1 Qc4+ 3.Kd2 Qd3+ 4.Ke1 Qe3+ 5.Kf1 Rf8 ..., as a
+// deep search of Stockfish 15.1 shows it), is never mated sooner.
 TEST(Uci, MateDistanceHoldsOverSearchesSharingTheTable) {
     const std::string fen = "r5k1/pQp2qpp/8/4pbN1/3P4/6P1/PPr4P/1K1R3R b - - 0 1";
     UciEngine engine(DirWithRepositoryValues());
@@ -818,7 +819,7 @@ TEST(Uci, MateDistanceHoldsOverSearchesSharingTheTable) {
             if (moves == 0) continue;
             mates++;
             const bool tooLong = 2 * std::abs(moves) - 1 > 196;
-            const bool tooShort = moves > 0 && moves < 14 && Field(line, "multipv") <= 1;
+            const bool tooShort = moves > 0 && moves < 13 && Field(line, "multipv") <= 1;
             if (tooLong || tooShort) impossible.push_back(line);
         }
     }
