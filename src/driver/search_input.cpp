@@ -9,7 +9,6 @@
 #include "board/modes.h"
 #include "board/move_text.h"
 #include "driver/command_replies.h"
-#include "driver/default_time_control.h"
 #include "platform/input_reader.h"
 #include "platform/platform.h"
 #include "search/move_time_account.h"
@@ -112,7 +111,6 @@ void EasyDuringSearch(const char*) {
 
 void TimeDuringSearch(const char* line) {
     if (!ReadClockSetting(line, &EngineTimeCs)) return;
-    NoteTimeControlGiven();
     // A new clock during the engine's own search: move now.
     if (!PonderingNow) board.SearchAbort = 1;
 }

@@ -22,6 +22,8 @@ constexpr int ReplyMs = 60000;
 
 // An xboard thinking line: depth, score, time, nodes, moves.
 const char* const Thinking = R"(-?\d+ -?\d+ \d+ \d+( [a-h][1-8][a-h][1-8][qrbn]?)*)";
+// Thinking lines of a search 3 seconds long or longer.
+const char* const ThinkingFor3s = R"(-?\d+ -?\d+ ([3-9]\d\d|\d{4,}) \d+( [a-h][1-8][a-h][1-8][qrbn]?)*)";
 
 // Lines sent once the answer before them has come (a line sent during a
 // search of the engine's own may end it), and the answer then waited for.
@@ -127,6 +129,36 @@ TEST(ProtocolLines, LimitsEndWithTheirSearch) {
          {},
          false,
          {{"force\nnew\nlevel 40 5 0\ntime 30000\ngo", "move "}, {"ping 1", "pong 1"}}},
+    };
+    for (const Case& c : cases) Check(c);
+}
+
+// A level with no clock is played on a clock the engine keeps itself, said
+// once; "new" keeps the level, and the move after it is timed by it, not
+// by the default control. A one-second level leaves no search 3 seconds
+// long (the default control's first move takes over 8).
+TEST(ProtocolLines, ALevelWithoutAClockTimesTheMoves) {
+    const Case cases[] = {
+        {"xboard: a level and never a time",
+         "xboard\nprotover 2\nnew\nlevel 40 0:01 0\npost\neasy\ngo",
+         {"move "},
+         {"# no time given: playing level 40 0:01 0 on the engine's own clock", "move [a-h][1-8][a-h][1-8]"},
+         {"# no level.*", ThinkingFor3s}},
+        {"xboard: the level kept by new",
+         "xboard\nprotover 2\nlevel 0 1 0\nnew\neasy\ngo",
+         {"move "},
+         {"# no time given: playing level 0 1 0 on the engine's own clock", "move [a-h][1-8][a-h][1-8]"},
+         {"# no level.*"}},
+        {"console: a level and never a time",
+         "level 40 0:01 0\npost\neasy\ngo",
+         {"move "},
+         {"no time given: playing level 40 0:01 0 on the engine's own clock", "move [a-h][1-8][a-h][1-8]"},
+         {ThinkingFor3s}},
+        {"the clock of the game before ends with new, the level stays",
+         "xboard\nprotover 2\nlevel 40 0:01 0\ntime 600000\nnew\npost\neasy\ngo",
+         {"move "},
+         {"# no time given: playing level 40 0:01 0 on the engine's own clock", "move [a-h][1-8][a-h][1-8]"},
+         {ThinkingFor3s}},
     };
     for (const Case& c : cases) Check(c);
 }
@@ -255,12 +287,13 @@ TEST(ProtocolLines, ConsoleAndXboardWords) {
           "move [a-h][1-8][a-h][1-8]", "pong 1"},
          {"Error.*"}},
         {"refusals show the value kept, none when none was set",
-         "time x\nlevel 40 5\nsd 0\nlevel 40 5:30 0.5\nlevel 40\nmvd",
+         "time x\nlevel 40 5\nsd 0\nlevel 40 5:30 0.5\nlevel 40\nlevel 40 0 0\nmvd",
          {"castling flags"},
          {R"(time: "x" is not a number; kept none)",
           R"(level: "40 5" is not <moves> <minutes>\[:<seconds>\] <increment>; kept none)",
           R"(sd: "0" is out of range 1 to 998; kept none)",
-          R"(level: "40" is not <moves> <minutes>\[:<seconds>\] <increment>; kept 40 5:30 0.5)"},
+          R"(level: "40" is not <moves> <minutes>\[:<seconds>\] <increment>; kept 40 5:30 0.5)",
+          R"(level: "40 0 0" gives no time; kept 40 5:30 0.5)"},
          {}},
         {"small refusals are said",
          "  loadfen 7k/8/8/8/8/8/8/K7 w - -\nloadfen\nperft\nundo\nbrd",
