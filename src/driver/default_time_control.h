@@ -25,7 +25,8 @@ constexpr i32 DefaultControlCs = 30000;  // 5 minutes
 // of that, however the search judges the position.
 constexpr i32 DefaultControlLongestMoveCs = 1000;
 
-// A "go" whose every limit was refused ("go movetime -5") would search
+// A "go" that put its own limits in place of those in force and was left
+// with none by its refusals ("go movetime -5" over UCI) would search
 // without end: its search, that one only, is timed by the default control,
 // in any mode, and says so. Each "go" sets or clears the request.
 void RequestDefaultControl(bool requested);

@@ -413,17 +413,29 @@ void ReadGoLimits(i32 tokenCount) {
     RequestDefaultControl(false);
     if (tokenCount < 2) return;
 
-    // The limits of a UCI "go" hold for that search only.
-    ResetSearchLimits();
+    // The limits of a UCI "go" hold for that search only: those of the go
+    // before ended with its search. At the console and over xboard the
+    // limits in force ("st", "sd", "level", the clocks) are settings that
+    // hold until changed: a "go" replaces them only with limits of its own,
+    // so a word it refuses leaves every limit as it was.
+    bool replaced = UciMode != 0;
+    if (replaced) ResetSearchLimits();
+    const auto replaceLimits = [&replaced] {
+        if (!replaced) ResetSearchLimits();
+        replaced = true;
+    };
     bool refused = false;
     for (i32 k = 1; k < tokenCount; k++) {
         const char* word = TokenBuffers[k];
         if (!*word) continue;
         if (IsWholeText("infinite", word)) {
+            replaceLimits();
             EngineTimeCs = InfiniteClockCs;
         } else if (IsWholeText("ponder", word)) {
+            replaceLimits();
             PonderSearch = 1;
         } else if (IsWholeText("searchmoves", word)) {
+            replaceLimits();
             ReadSearchMoves(k + 1, tokenCount);
             break;
         } else if (const GoNumber* number = FindGoNumber(word)) {
@@ -436,6 +448,7 @@ void ReadGoLimits(i32 tokenCount) {
             i64 value = 0;
             const NumberReading reading = ReadNumber(text, number->min, number->max, &value);
             if (reading == NumberReading::Ok) {
+                replaceLimits();
                 number->set(value);
             } else {
                 RefuseGoWord(std::string(number->word) + " " +
@@ -447,9 +460,10 @@ void ReadGoLimits(i32 tokenCount) {
             refused = true;
         }
     }
-    // A search nobody bounded must still end: as when no time control is
-    // given, it is timed as under 40 moves in 5 minutes.
-    RequestDefaultControl(refused && NoLimitSet());
+    // A search whose limits a go replaced, refusals leaving it with none,
+    // must still end: as when no time control is given, it is timed as
+    // under 40 moves in 5 minutes.
+    RequestDefaultControl(refused && replaced && NoLimitSet());
 }
 
 void UciPonderHit() {}

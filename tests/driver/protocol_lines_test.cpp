@@ -22,8 +22,9 @@ constexpr int ReplyMs = 60000;
 
 // An xboard thinking line: depth, score, time, nodes, moves.
 const char* const Thinking = R"(-?\d+ -?\d+ \d+ \d+( [a-h][1-8][a-h][1-8][qrbn]?)*)";
-// Thinking lines of a search 3 seconds long or longer.
+// Thinking lines of searches 3 and 8 seconds long or longer.
 const char* const ThinkingFor3s = R"(-?\d+ -?\d+ ([3-9]\d\d|\d{4,}) \d+( [a-h][1-8][a-h][1-8][qrbn]?)*)";
+const char* const ThinkingFor8s = R"(-?\d+ -?\d+ ([89]\d\d|\d{4,}) \d+( [a-h][1-8][a-h][1-8][qrbn]?)*)";
 
 // Lines sent once the answer before them has come (a line sent during a
 // search of the engine's own may end it), and the answer then waited for.
@@ -159,6 +160,25 @@ TEST(ProtocolLines, ALevelWithoutAClockTimesTheMoves) {
          {"move "},
          {"# no time given: playing level 40 0:01 0 on the engine's own clock", "move [a-h][1-8][a-h][1-8]"},
          {ThinkingFor3s}},
+    };
+    for (const Case& c : cases) Check(c);
+}
+
+// A word of "go" that cannot be taken is named and changes no limit: the
+// console's "st" and xboard's level and clock time the move as they would
+// a bare "go".
+TEST(ProtocolLines, ARefusedWordOfGoKeepsTheLimits) {
+    const Case cases[] = {
+        {"console: st 1, go now",
+         "st 1\npost\neasy\ngo now",
+         {"move "},
+         {R"(go: "now" is no word of go; ignored)", "move [a-h][1-8][a-h][1-8]"},
+         {"no limit left.*", ThinkingFor3s}},
+        {"xboard: a level and its clock, go x",
+         "xboard\nprotover 2\nlevel 40 5 0\ntime 3000\notim 3000\npost\neasy\ngo x",
+         {"move "},
+         {R"(Error \(bad parameters\): go x)", "move [a-h][1-8][a-h][1-8]"},
+         {"# .*", ThinkingFor8s}},
     };
     for (const Case& c : cases) Check(c);
 }
