@@ -364,6 +364,7 @@ void ThinkAndMove() {
         }
         if (SearchOnOwnClock) MoveOnOwnClock(CloseMoveAccount().ownMs / 10);
         PlayBestMove();
+        AnswerHeldPings();
 
         // Lines held during the search run first: they are meant for the
         // position as it stands now. After a resignation there is nothing

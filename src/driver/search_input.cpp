@@ -117,12 +117,21 @@ void TimeDuringSearch(const char* line) {
 
 void PingDuringSearch(const char* line) {
     // While pondering the engine is not on move: the answer comes at once.
-    // On move, it comes after the move, when the command loop runs the line.
+    // On move, it is held and comes right after the move (AnswerHeldPings),
+    // or from the command loop in its place among the held lines.
     if (PonderingNow) {
         AnswerPing(line);
         return;
     }
     HoldSearchLine(line);
+}
+
+void AnswerHeldPings() {
+    static char ping[InputLineSize];
+    while (HeldLineCount() > 0 && IsCommandWord("ping", PeekHeldLine().c_str())) {
+        ReadInputLine(0, ping);
+        AnswerPing(ping);
+    }
 }
 
 void MoveDuringSearch(const char* line) {

@@ -183,6 +183,45 @@ TEST(ProtocolLines, ARefusedWordOfGoKeepsTheLimits) {
     for (const Case& c : cases) Check(c);
 }
 
+// xboard's ping while the engine thinks on its move is answered after the
+// move, and the engine then ponders as it would without it (as it does
+// with otim in its place): its processor time goes on growing after the
+// move, and "." finds a search running.
+TEST(ProtocolLines, PingWhileThinkingLeavesPonderingOn) {
+    Check({"pong after the move, then a search",
+           "xboard\nprotover 2\nhard\nst 1\ngo\nping 1",
+           {"pong 1"},
+           {"move [a-h][1-8][a-h][1-8]", "pong 1", R"(stat01: \d+ \d+ .*)", "pong 2"},
+           {},
+           false,
+           {{".\nping 2", "pong 2"}}});
+
+    // A quarter of a second of processor time is pondering: an idle engine
+    // waits for input without using any.
+    constexpr long long PonderingCpuMs = 250;
+    constexpr int GuardMs = 30000;
+    for (const char* word : {"ping 1", "otim 5000", ""}) {
+        SCOPED_TRACE(word);
+        EnginePipe engine;
+        engine.Send(std::string("xboard\nprotover 2\nhard\nst 1\ngo\n") + word);
+        ASSERT_TRUE(engine.WaitFor("move ", ReplyMs)) << engine.Transcript();
+        if (std::string(word) == "ping 1") {
+            ASSERT_TRUE(engine.WaitFor("pong 1", ReplyMs)) << engine.Transcript();
+            EXPECT_LT(engine.Find("move "), engine.Find("pong 1")) << engine.Transcript();
+        }
+        const long long cpuAfterMove = engine.CpuMs();
+        ASSERT_GE(cpuAfterMove, 0);
+        long long used = 0;
+        for (int waited = 0; waited < GuardMs && used < PonderingCpuMs; waited += 50) {
+            engine.Drain(50);
+            used = engine.CpuMs() - cpuAfterMove;
+        }
+        EXPECT_GE(used, PonderingCpuMs) << engine.Transcript();
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(ReplyMs), 0) << engine.Transcript();
+    }
+}
+
 // UCI as GUIs send it, and as they get it wrong: a name the engine did not
 // declare is no option, a check takes true or false, a bad number of "go"
 // is named and left out (the search bounded as if it were absent, never
