@@ -135,18 +135,20 @@ void AnswerHeldPings() {
 }
 
 void MoveDuringSearch(const char* line) {
+    if (!PonderingNow) {
+        // Thinking on its own move, the engine plays the best move found so
+        // far. The typed move is the opponent's next one: it runs after the
+        // engine's move, in the position it is meant for, played there or
+        // refused as any typed move is.
+        if (HoldSearchLine(line)) board.SearchAbort = 1;
+        return;
+    }
     PendingMove = ParseMoveText(line + std::strspn(line, " \t"));
     PendingMove = FindPonderReply();
     if (PendingMove == NoMove) {
         std::printf("Illegal move: %s\n", line);
         std::fflush(stdout);
         PonderInterrupted = 1;
-        board.SearchAbort = 1;
-        return;
-    }
-    if (!PonderingNow) {
-        // Searching for its own move, the engine plays the best move found
-        // so far.
         board.SearchAbort = 1;
         return;
     }

@@ -183,6 +183,35 @@ TEST(ProtocolLines, ARefusedWordOfGoKeepsTheLimits) {
     for (const Case& c : cases) Check(c);
 }
 
+// A move typed while the engine thinks on its own move is the opponent's
+// next move: the engine plays its move first, then the typed one is played
+// in the position it was meant for. Here the engine's two replies cannot
+// reach the squares the board lines look at.
+TEST(ProtocolLines, AMoveTypedWhileTheEngineThinksIsPlayedAfterItsMove) {
+    const Case cases[] = {
+        {"console: typed while the engine thinks on the move after a ponder miss",
+         "st 1\nnopost\nhard\na2a3",
+         {"Hint: "},
+         {" R \\. B Q K B N R", "castling flags = 15"},
+         {"Illegal move.*"},
+         false,
+         {{"h2h3\nb1c3\nbrd\nmvd", "castling flags"}}},
+        {"xboard: the same",
+         "xboard\nprotover 2\nst 1\nnopost\nhard\na2a3",
+         {"Hint: "},
+         {" R \\. B Q K B N R", "castling flags = 15"},
+         {"Illegal move.*", "Error.*"},
+         false,
+         {{"h2h3\nb1c3\nbrd\nmvd", "castling flags"}}},
+        {"console: typed during the engine's first search, with no replies stored",
+         "st 1\nnopost\neasy\na2a3\nh2h3\nbrd\nmvd",
+         {"castling flags"},
+         {" \\. P P P P P P \\.", "castling flags = 15"},
+         {"Illegal move.*"}},
+    };
+    for (const Case& c : cases) Check(c);
+}
+
 // xboard's ping while the engine thinks on its move is answered after the
 // move, and the engine then ponders as it would without it (as it does
 // with otim in its place): its processor time goes on growing after the
