@@ -108,9 +108,9 @@ std::vector<SavedGlobal> RestartedValues() {
 void Restore(const std::vector<SavedGlobal>& saved) {
     for (const SavedGlobal& global : saved)
         std::memcpy(global.address, global.value.data(), global.size);
-    // No time control given yet, as after "new": the default control's
-    // clock starts again with the next move it times.
-    ForgetTimeControl();
+    // The level and the clocks are restored above; the engine's own clock
+    // stops, as after "new", and starts again with the next move it times.
+    OwnClock = OwnClockRecord();
     RequestDefaultControl(false);
 }
 

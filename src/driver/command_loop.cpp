@@ -91,16 +91,6 @@ void CommandReset(const char*) {
 // centiseconds holds.
 constexpr i64 MaxMinutes = INT32_MAX / 6000;
 
-// The time control as "level" takes it: moves, minutes or minutes:seconds,
-// increment in seconds; "none" before any was given.
-std::string LevelText() {
-    if (MovesToGo == 0 && LevelTimeCs == 0 && EngineIncrementCs == 0) return "none";
-    const i64 seconds = LevelTimeCs / 100;
-    std::string base = std::to_string(seconds / 60);
-    if (seconds % 60) base += (seconds % 60 < 10 ? ":0" : ":") + std::to_string(seconds % 60);
-    return std::to_string(MovesToGo) + " " + base + " " + DecimalText(EngineIncrementCs, 2);
-}
-
 // The blank-separated words of a text.
 std::vector<std::string> WordsOf(const char* text) {
     std::vector<std::string> words;
@@ -123,7 +113,8 @@ bool ReadsInRange(const std::string& text, i64 min, i64 max, i64* value, i32 dec
 // "level MOVES MINUTES INCREMENT" or "level MOVES MINUTES:SECONDS
 // INCREMENT", the increment in seconds (xboard sends "0.2" for a fifth of
 // a second; digits past the hundredths are dropped); MOVES 0 is the whole
-// game on the clock. All three are needed: a part missing or no number
+// game on the clock. All three are needed, and some time in them: a part
+// missing, no number or a control with neither base time nor increment
 // keeps the control in force and says so.
 void CommandLevel(const char* line) {
     const char* arguments = ArgumentsOf(line);
@@ -138,17 +129,16 @@ void CommandLevel(const char* line) {
                 (colon == std::string::npos || ReadsInRange(base.substr(colon + 1), 0, 59, &seconds)) &&
                 minutes * 6000 + seconds * 100 <= INT32_MAX;
     }
-    if (!valid) {
+    const bool givesTime = minutes + seconds + incrementCs > 0;
+    if (!valid || !givesTime) {
         const std::string typed = TrimTrailingBlanks(arguments);
-        RefuseCommand("bad parameters", line,
-                      "level: \"" + typed + "\" is not <moves> <minutes>[:<seconds>] <increment>; kept " +
-                          LevelText());
+        const std::string why = valid ? "gives no time" : "is not <moves> <minutes>[:<seconds>] <increment>";
+        RefuseCommand("bad parameters", line, "level: \"" + typed + "\" " + why + "; kept " + LevelText());
         return;
     }
     MovesToGo = i32(moves);
     LevelTimeCs = i32(minutes * 6000 + seconds * 100);
     EngineIncrementCs = i32(incrementCs);
-    NoteTimeControlGiven();
 }
 
 void CommandMoves(const char*) { ListRootMoves(); }
@@ -158,7 +148,6 @@ void CommandSearchDepth(const char* line) {
     i64 depth = 0;
     if (!ReadSettingNumber(line, 1, NoDepthLimit, kept.c_str(), &depth)) return;
     DepthLimit = i32(depth);
-    NoteTimeControlGiven();
 }
 
 // The six tuning values of the shallow futility margins, in the range the
@@ -177,7 +166,6 @@ void CommandSearchTime(const char* line) {
     i64 cs = 0;
     if (!ReadSettingNumber(line, 1, INT32_MAX, kept.c_str(), &cs, 2)) return;
     MoveTimeCs = i32(cs);
-    NoteTimeControlGiven();
 }
 
 // xboard's and the console's bare "go" keeps every limit; a UCI "go" with
@@ -195,9 +183,7 @@ void CommandAnalyze(const char*) { AnalyzeLoop(RunLinesBetweenAnalysisSearches);
 void CommandForce(const char*) { ForceMode = 1; }
 
 // Clocks in centiseconds, as xboard sends them.
-void CommandTime(const char* line) {
-    if (ReadClockSetting(line, &EngineTimeCs)) NoteTimeControlGiven();
-}
+void CommandTime(const char* line) { ReadClockSetting(line, &EngineTimeCs); }
 
 // The opponent's clock is none while it reads 0.
 void CommandOpponentTime(const char* line) { ReadClockSetting(line, &OpponentTimeCs, 0); }
@@ -217,7 +203,6 @@ void CommandXboard(const char*) {
     ResetSearchLimits();
     PonderEnabled = PonderingAllowed;
     UciMode = 0;
-    ForgetTimeControl();
 }
 
 // The engine plays a game against itself from the start position until a

@@ -73,9 +73,9 @@ void AnswerWithoutMove(const char* consoleLine) {
     std::fflush(stdout);
 }
 
-// 1 while the search run last was timed by the default control: its move
-// is charged to that control's clock.
-bool SearchUnderDefaultControl = false;
+// 1 while the search run last was timed by the engine's own clock: its
+// move is charged to that clock.
+bool SearchOnOwnClock = false;
 
 // Looks at the clock and input the more often the shorter the budget.
 void SetTimeCheckInterval() {
@@ -85,8 +85,8 @@ void SetTimeCheckInterval() {
 }
 
 // Sets the limits of one search and runs it: timed when a clock or a fixed
-// time per move is known or the default control applies, else to the depth
-// limit. Returns SearchRoot's result.
+// time per move is known or the engine's own clock applies, else to the
+// depth limit. Returns SearchRoot's result.
 i32 RunSearch() {
     DrawScore = 0;
     board.SearchAbort = 0;
@@ -96,10 +96,10 @@ i32 RunSearch() {
     // The engine's own time for its move runs from here, or from the ponder
     // hit that makes a ponder search the real one.
     if (!UciMode && !PonderingNow) StartMoveAccount(false);
-    SearchUnderDefaultControl = DefaultControlApplies();
-    if (SearchUnderDefaultControl || EngineTimeCs != NoClock || MoveTimeCs != 0) {
-        if (SearchUnderDefaultControl)
-            AllocateDefaultControlTime();
+    SearchOnOwnClock = OwnClockApplies();
+    if (SearchOnOwnClock || EngineTimeCs != NoClock || MoveTimeCs != 0) {
+        if (SearchOnOwnClock)
+            AllocateOwnClockTime();
         else
             AllocateTime();
         SetTimeCheckInterval();
@@ -369,8 +369,9 @@ void ThinkAndMove() {
             }
             break;
         }
-        if (SearchUnderDefaultControl) MoveUnderDefaultControl(CloseMoveAccount().ownMs / 10);
+        if (SearchOnOwnClock) MoveOnOwnClock(CloseMoveAccount().ownMs / 10);
         PlayBestMove();
+        AnswerHeldPings();
 
         // Lines held during the search run first: they are meant for the
         // position as it stands now. After a resignation there is nothing

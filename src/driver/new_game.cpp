@@ -7,7 +7,6 @@
 #include "board/modes.h"
 #include "book/book.h"
 #include "book/learning.h"
-#include "driver/default_time_control.h"
 #include "search/hash_tables.h"
 #include "search/history.h"
 #include "search/root_moves.h"
@@ -61,9 +60,8 @@ void NewGame() {
     SetupStartPosition();
     ReopenPlay();
     SearchMovesCount = 0;
-    ResetMoveLimits();
+    ResetLimitsKeepingLevel();
     ForceMode = 0;
-    ForgetTimeControl();
     if (ownGameState) {
         ForgetGameBefore();
         // Suspects of the game before are no suspects of this one.

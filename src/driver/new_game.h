@@ -32,8 +32,8 @@ void ReopenPlay();
 // last search's score and the book-learning state of that game.
 void ForgetGameBefore();
 // The start position and a fresh game: no node, depth, move-time or mate
-// limit (ResetMoveLimits; a "level" stays in force), no time control given
-// since (ForgetTimeControl), and the move-ordering memory and
+// limit and the clocks back to none (ResetLimitsKeepingLevel: a "level"
+// stays in force and times the new game), and the move-ordering memory and
 // book-learning state of the game before gone.
 void NewGame();
 // Forgets everything learnt by searching (the "clean" command); the board

@@ -9,7 +9,6 @@
 #include "board/modes.h"
 #include "board/move_text.h"
 #include "driver/command_replies.h"
-#include "driver/default_time_control.h"
 #include "platform/input_reader.h"
 #include "platform/platform.h"
 #include "search/move_time_account.h"
@@ -112,14 +111,14 @@ void EasyDuringSearch(const char*) {
 
 void TimeDuringSearch(const char* line) {
     if (!ReadClockSetting(line, &EngineTimeCs)) return;
-    NoteTimeControlGiven();
     // A new clock during the engine's own search: move now.
     if (!PonderingNow) board.SearchAbort = 1;
 }
 
 void PingDuringSearch(const char* line) {
     // While pondering the engine is not on move: the answer comes at once.
-    // On move, it comes after the move, when the command loop runs the line.
+    // On move, it is held and comes right after the move (AnswerHeldPings),
+    // or from the command loop in its place among the held lines.
     if (PonderingNow) {
         AnswerPing(line);
         return;
@@ -127,19 +126,29 @@ void PingDuringSearch(const char* line) {
     HoldSearchLine(line);
 }
 
+void AnswerHeldPings() {
+    static char ping[InputLineSize];
+    while (HeldLineCount() > 0 && IsCommandWord("ping", PeekHeldLine().c_str())) {
+        ReadInputLine(0, ping);
+        AnswerPing(ping);
+    }
+}
+
 void MoveDuringSearch(const char* line) {
+    if (!PonderingNow) {
+        // Thinking on its own move, the engine plays the best move found so
+        // far. The typed move is the opponent's next one: it runs after the
+        // engine's move, in the position it is meant for, played there or
+        // refused as any typed move is.
+        if (HoldSearchLine(line)) board.SearchAbort = 1;
+        return;
+    }
     PendingMove = ParseMoveText(line + std::strspn(line, " \t"));
     PendingMove = FindPonderReply();
     if (PendingMove == NoMove) {
         std::printf("Illegal move: %s\n", line);
         std::fflush(stdout);
         PonderInterrupted = 1;
-        board.SearchAbort = 1;
-        return;
-    }
-    if (!PonderingNow) {
-        // Searching for its own move, the engine plays the best move found
-        // so far.
         board.SearchAbort = 1;
         return;
     }

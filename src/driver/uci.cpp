@@ -459,8 +459,17 @@ void ReadGoLimits(i32 tokenCount) {
     RequestDefaultControl(false);
     if (tokenCount < 2) return;
 
-    // The limits of a UCI "go" hold for that search only.
-    ResetSearchLimits();
+    // The limits of a UCI "go" hold for that search only: those of the go
+    // before ended with its search. At the console and over xboard the
+    // limits in force ("st", "sd", "level", the clocks) are settings that
+    // hold until changed: a "go" replaces them only with limits of its own,
+    // so a word it refuses leaves every limit as it was.
+    bool replaced = UciMode != 0;
+    if (replaced) ResetSearchLimits();
+    const auto replaceLimits = [&replaced] {
+        if (!replaced) ResetSearchLimits();
+        replaced = true;
+    };
     bool refused = false;
     // A clock word was taken: the interface meant a timed search.
     bool clockGiven = false;
@@ -468,14 +477,18 @@ void ReadGoLimits(i32 tokenCount) {
         const char* word = TokenBuffers[k];
         if (!*word) continue;
         if (IsWholeText("infinite", word)) {
+            replaceLimits();
             EngineTimeCs = InfiniteClockCs;
         } else if (IsWholeText("ponder", word)) {
+            replaceLimits();
             PonderSearch = 1;
         } else if (IsWholeText("searchmoves", word)) {
             const i32 end = ReadSearchMoves(k + 1, tokenCount);
             if (end == k + 1) {
                 RefuseGoWord("searchmoves has no move");
                 refused = true;
+            } else {
+                replaceLimits();
             }
             k = end - 1;
         } else if (const GoNumber* number = FindGoNumber(word)) {
@@ -488,6 +501,7 @@ void ReadGoLimits(i32 tokenCount) {
             i64 value = 0;
             const NumberReading reading = ReadNumber(text, number->min, number->max, &value);
             if (reading == NumberReading::Ok) {
+                replaceLimits();
                 number->set(value);
                 clockGiven |= number->clockWord;
             } else {
@@ -500,11 +514,12 @@ void ReadGoLimits(i32 tokenCount) {
             refused = true;
         }
     }
-    // A search nobody bounded must still end: as when no time control is
-    // given, it is timed as under 40 moves in 5 minutes. So is one given
-    // clocks without the side to move's ("go wtime 1000" with Black to
-    // move): it was meant to be timed.
-    RequestDefaultControl((refused || clockGiven) && NoLimitSet());
+    // A search whose limits a go replaced, refusals leaving it with none,
+    // must still end: as when no time control is given, it is timed as
+    // under 40 moves in 5 minutes. So is one given clocks without the side
+    // to move's ("go wtime 1000" with Black to move): it was meant to be
+    // timed.
+    RequestDefaultControl(((refused && replaced) || clockGiven) && NoLimitSet());
 }
 
 void UciPonderHit() {}

@@ -30,8 +30,10 @@ void UciSetOption(i32 tokenCount);
 void UciPosition(i32 tokenCount);
 
 // Steps of "go" before the search: force mode off, no ponder search, no
-// searchmoves, and, when the line has arguments, every limit of an earlier
-// "go" forgotten before the line's own limits are read.
+// searchmoves, and the line's own limits in place of those in force: over
+// UCI every limit of an earlier "go" is forgotten once the line has
+// arguments; at the console and over xboard once it has a word it takes.
+// A word it refuses is named and changes nothing.
 void ReadGoLimits(i32 tokenCount);
 
 // "ponderhit" while no search runs. A UCI ponder search always ends with

@@ -29,18 +29,20 @@ i32 LaterRootMove = 0;
 i32 TuneC1 = 1, TuneC2 = 0, TuneC3 = 0;
 i32 TuneM1 = 81, TuneM2 = 323, TuneM3 = 484;
 i32 RootScore[MaxRootMoves];
+OwnClockRecord OwnClock;
 
-void ResetMoveLimits() {
+void ResetLimitsKeepingLevel() {
     NodeLimit = 0;
     DepthLimit = NoDepthLimit;
     MoveTimeCs = 0;
     MateLimit = 0;
+    EngineTimeCs = NoClock;
+    OpponentTimeCs = 0;
+    OwnClock = OwnClockRecord();
 }
 
 void ResetSearchLimits() {
-    ResetMoveLimits();
-    EngineTimeCs = NoClock;
-    OpponentTimeCs = 0;
+    ResetLimitsKeepingLevel();
     MovesToGo = 0;
     LevelTimeCs = 0;
     EngineIncrementCs = 0;

@@ -21,7 +21,7 @@ extern i32 SearchesOutOfBook;
 extern i32 OpponentTimeCs;     // opponent's clock, 0 = none received
 extern i32 EngineIncrementCs;  // the engine's increment per move
 extern i32 MovesToGo;          // moves to the next control; 0 or less = the whole game
-extern i32 LevelTimeCs;        // base time of the control, 0 = no control given
+extern i32 LevelTimeCs;        // base time of the control; at a UCI "go" the engine's clock
 extern u64 NodeLimit;          // stop after this many nodes, 0 = none
 extern i32 MultiPv;            // principal variations to report, 1 = best move only
 
@@ -38,14 +38,37 @@ i32 MateSearchBound();
 // limit.
 bool IsMateWithinLimit(i32 rootScore);
 
-// No node, depth, move-time or mate limit. "new" starts from here: the
-// game's time control ("level") and the clocks stay, as xboard keeps a
-// level across "new" (it may send "level" first) and sends the clocks
-// before each move.
-void ResetMoveLimits();
-// Every limit above back to none: ResetMoveLimits, no clock of either side
-// and no control. "xboard" and a "go" that brings limits of its own start
-// from here, so that no limit outlives the search it was given for.
+// A time control with time in it is in force: "level" gives one (it
+// refuses a control with neither base time nor increment), and so do a UCI
+// "go"'s clock and increment. The level is these three values; no flag
+// apart from them says whether it was given.
+inline bool LevelInForce() { return LevelTimeCs > 0 || EngineIncrementCs > 0; }
+
+// The clock the engine keeps itself when it plays under a control no
+// interface sends a clock for (a "level" with no "time", xboard's default
+// control): the control it runs for, the time left on it and the control
+// period (40 moves each under "level 40 ...") it has been credited up to,
+// and whether the engine has said which control it keeps. It starts with
+// the first move it times and stops with the other clocks.
+struct OwnClockRecord {
+    bool running = false;
+    i32 moves = 0, baseCs = 0, incrementCs = 0;
+    i64 leftCs = 0;
+    i32 period = 0;
+    bool announced = false;
+};
+extern OwnClockRecord OwnClock;
+
+// The limits, each resetting what the one before it does and more:
+// - ResetLimitsKeepingLevel: no node, depth, move-time or mate limit, no
+//   clock of either side and the engine's own clock stopped. "new" starts
+//   here: the game's time control ("level") stays, as xboard keeps a level
+//   across "new" (it may send "level" first) and sends the clocks before
+//   each move.
+// - ResetSearchLimits: that, and no time control either. "xboard" and a
+//   "go" that brings limits of its own start here, so that no limit
+//   outlives the search it was given for.
+void ResetLimitsKeepingLevel();
 void ResetSearchLimits();
 
 // Time a move costs that the engine's own clock never sees (the interface,

@@ -95,6 +95,10 @@ TEST(CommandLoop, SettingWordsReadTheirNumbersWithoutOverflow) {
         {"level 40 5 .5", [](Settings&) {}},
         {"level 40 5 0.2x", [](Settings&) {}},
         {"level 40 5 0.-2", [](Settings&) {}},
+        // A control with no time in it cannot be played.
+        {"level 40 0 0", [](Settings&) {}},
+        {"level 0 0:00 0.001", [](Settings&) {}},
+        {"level 0 0 0.01", [](Settings& s) { s.increment = 1; }},
         {"c1 5", [](Settings& s) { s.c1 = 5; }},
         {"c2 6", [](Settings& s) { s.c2 = 6; }},
         {"c3 7", [](Settings& s) { s.c3 = 7; }},
@@ -123,10 +127,11 @@ TEST(CommandLoop, SettingWordsReadTheirNumbersWithoutOverflow) {
     ResetSettings();
 }
 
-// "new" ends the limits of the game before (a node limit among them) but
-// keeps the time control: xboard may send "level" before "new", and a
-// level lost there would play the game without its increment. "xboard"
-// forgets the control too.
+// "new" ends the limits and the clocks of the game before (a node limit
+// among them) but keeps the time control: xboard may send "level" before
+// "new", and a level lost there would play the game without its increment
+// (ProtocolLines.ALevelWithoutAClockTimesTheMoves plays the move after
+// it). "xboard" forgets the control too.
 TEST(CommandLoop, NewKeepsTheLevelAndEndsEveryOtherLimit) {
     InitEngineTables();
     ResetSettings();
@@ -137,7 +142,6 @@ TEST(CommandLoop, NewKeepsTheLevelAndEndsEveryOtherLimit) {
     Execute("new");
     Settings expected = start;
     expected.levelTime = 30000, expected.movesToGo = 40, expected.increment = 200;
-    expected.engineTime = 12000, expected.opponentTime = 11000;
     const Settings now = Current();
     EXPECT_TRUE(now == expected);
     EXPECT_EQ(now.depth, NoDepthLimit);
@@ -145,6 +149,8 @@ TEST(CommandLoop, NewKeepsTheLevelAndEndsEveryOtherLimit) {
     EXPECT_EQ(now.levelTime, 30000);
     EXPECT_EQ(now.movesToGo, 40);
     EXPECT_EQ(now.increment, 200);
+    EXPECT_EQ(now.engineTime, NoClock);
+    EXPECT_EQ(now.opponentTime, 0);
     EXPECT_EQ(NodeLimit, 0u);
     EXPECT_EQ(MateLimit, 0);
 

@@ -22,6 +22,9 @@ constexpr int ReplyMs = 60000;
 
 // An xboard thinking line: depth, score, time, nodes, moves.
 const char* const Thinking = R"(-?\d+ -?\d+ \d+ \d+( [a-h][1-8][a-h][1-8][qrbn]?)*)";
+// Thinking lines of searches 3 and 8 seconds long or longer.
+const char* const ThinkingFor3s = R"(-?\d+ -?\d+ ([3-9]\d\d|\d{4,}) \d+( [a-h][1-8][a-h][1-8][qrbn]?)*)";
+const char* const ThinkingFor8s = R"(-?\d+ -?\d+ ([89]\d\d|\d{4,}) \d+( [a-h][1-8][a-h][1-8][qrbn]?)*)";
 
 // Lines sent once the answer before them has come (a line sent during a
 // search of the engine's own may end it), and the answer then waited for.
@@ -129,6 +132,123 @@ TEST(ProtocolLines, LimitsEndWithTheirSearch) {
          {{"force\nnew\nlevel 40 5 0\ntime 30000\ngo", "move "}, {"ping 1", "pong 1"}}},
     };
     for (const Case& c : cases) Check(c);
+}
+
+// A level with no clock is played on a clock the engine keeps itself, said
+// once; "new" keeps the level, and the move after it is timed by it, not
+// by the default control. A one-second level leaves no search 3 seconds
+// long (the default control's first move takes over 8).
+TEST(ProtocolLines, ALevelWithoutAClockTimesTheMoves) {
+    const Case cases[] = {
+        {"xboard: a level and never a time",
+         "xboard\nprotover 2\nnew\nlevel 40 0:01 0\npost\neasy\ngo",
+         {"move "},
+         {"# no time given: playing level 40 0:01 0 on the engine's own clock", "move [a-h][1-8][a-h][1-8]"},
+         {"# no level.*", ThinkingFor3s}},
+        {"xboard: the level kept by new",
+         "xboard\nprotover 2\nlevel 0 1 0\nnew\neasy\ngo",
+         {"move "},
+         {"# no time given: playing level 0 1 0 on the engine's own clock", "move [a-h][1-8][a-h][1-8]"},
+         {"# no level.*"}},
+        {"console: a level and never a time",
+         "level 40 0:01 0\npost\neasy\ngo",
+         {"move "},
+         {"no time given: playing level 40 0:01 0 on the engine's own clock", "move [a-h][1-8][a-h][1-8]"},
+         {ThinkingFor3s}},
+        {"the clock of the game before ends with new, the level stays",
+         "xboard\nprotover 2\nlevel 40 0:01 0\ntime 600000\nnew\npost\neasy\ngo",
+         {"move "},
+         {"# no time given: playing level 40 0:01 0 on the engine's own clock", "move [a-h][1-8][a-h][1-8]"},
+         {ThinkingFor3s}},
+    };
+    for (const Case& c : cases) Check(c);
+}
+
+// A word of "go" that cannot be taken is named and changes no limit: the
+// console's "st" and xboard's level and clock time the move as they would
+// a bare "go".
+TEST(ProtocolLines, ARefusedWordOfGoKeepsTheLimits) {
+    const Case cases[] = {
+        {"console: st 1, go now",
+         "st 1\npost\neasy\ngo now",
+         {"move "},
+         {R"(go: "now" is no word of go; ignored)", "move [a-h][1-8][a-h][1-8]"},
+         {"no limit left.*", ThinkingFor3s}},
+        {"xboard: a level and its clock, go x",
+         "xboard\nprotover 2\nlevel 40 5 0\ntime 3000\notim 3000\npost\neasy\ngo x",
+         {"move "},
+         {R"(Error \(bad parameters\): go x)", "move [a-h][1-8][a-h][1-8]"},
+         {"# .*", ThinkingFor8s}},
+    };
+    for (const Case& c : cases) Check(c);
+}
+
+// A move typed while the engine thinks on its own move is the opponent's
+// next move: the engine plays its move first, then the typed one is played
+// in the position it was meant for. Here the engine's two replies cannot
+// reach the squares the board lines look at.
+TEST(ProtocolLines, AMoveTypedWhileTheEngineThinksIsPlayedAfterItsMove) {
+    const Case cases[] = {
+        {"console: typed while the engine thinks on the move after a ponder miss",
+         "st 1\nnopost\nhard\na2a3",
+         {"Hint: "},
+         {" R \\. B Q K B N R", "castling flags = 15"},
+         {"Illegal move.*"},
+         false,
+         {{"h2h3\nb1c3\nbrd\nmvd", "castling flags"}}},
+        {"xboard: the same",
+         "xboard\nprotover 2\nst 1\nnopost\nhard\na2a3",
+         {"Hint: "},
+         {" R \\. B Q K B N R", "castling flags = 15"},
+         {"Illegal move.*", "Error.*"},
+         false,
+         {{"h2h3\nb1c3\nbrd\nmvd", "castling flags"}}},
+        {"console: typed during the engine's first search, with no replies stored",
+         "st 1\nnopost\neasy\na2a3\nh2h3\nbrd\nmvd",
+         {"castling flags"},
+         {" \\. P P P P P P \\.", "castling flags = 15"},
+         {"Illegal move.*"}},
+    };
+    for (const Case& c : cases) Check(c);
+}
+
+// xboard's ping while the engine thinks on its move is answered after the
+// move, and the engine then ponders as it would without it (as it does
+// with otim in its place): its processor time goes on growing after the
+// move, and "." finds a search running.
+TEST(ProtocolLines, PingWhileThinkingLeavesPonderingOn) {
+    Check({"pong after the move, then a search",
+           "xboard\nprotover 2\nhard\nst 1\ngo\nping 1",
+           {"pong 1"},
+           {"move [a-h][1-8][a-h][1-8]", "pong 1", R"(stat01: \d+ \d+ .*)", "pong 2"},
+           {},
+           false,
+           {{".\nping 2", "pong 2"}}});
+
+    // A quarter of a second of processor time is pondering: an idle engine
+    // waits for input without using any.
+    constexpr long long PonderingCpuMs = 250;
+    constexpr int GuardMs = 30000;
+    for (const char* word : {"ping 1", "otim 5000", ""}) {
+        SCOPED_TRACE(word);
+        EnginePipe engine;
+        engine.Send(std::string("xboard\nprotover 2\nhard\nst 1\ngo\n") + word);
+        ASSERT_TRUE(engine.WaitFor("move ", ReplyMs)) << engine.Transcript();
+        if (std::string(word) == "ping 1") {
+            ASSERT_TRUE(engine.WaitFor("pong 1", ReplyMs)) << engine.Transcript();
+            EXPECT_LT(engine.Find("move "), engine.Find("pong 1")) << engine.Transcript();
+        }
+        const long long cpuAfterMove = engine.CpuMs();
+        ASSERT_GE(cpuAfterMove, 0);
+        long long used = 0;
+        for (int waited = 0; waited < GuardMs && used < PonderingCpuMs; waited += 50) {
+            engine.Drain(50);
+            used = engine.CpuMs() - cpuAfterMove;
+        }
+        EXPECT_GE(used, PonderingCpuMs) << engine.Transcript();
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(ReplyMs), 0) << engine.Transcript();
+    }
 }
 
 // UCI as GUIs send it, and as they get it wrong: a name the engine did not
@@ -290,13 +410,14 @@ TEST(ProtocolLines, ConsoleAndXboardWords) {
           "move [a-h][1-8][a-h][1-8]", "pong 1"},
          {"Error.*"}},
         {"refusals show the value kept, none when none was set",
-         "time x\notim y\notim 50\notim z\nlevel 40 5\nsd 0\nlevel 40 5:30 0.5\nlevel 40\nmvd",
+         "time x\notim y\notim 50\notim z\nlevel 40 5\nsd 0\nlevel 40 5:30 0.5\nlevel 40\nlevel 40 0 0\nmvd",
          {"castling flags"},
          {R"(time: "x" is not a number; kept none)", R"(otim: "y" is not a number; kept none)",
           R"(otim: "z" is not a number; kept 50)",
           R"(level: "40 5" is not <moves> <minutes>\[:<seconds>\] <increment>; kept none)",
           R"(sd: "0" is out of range 1 to 998; kept none)",
-          R"(level: "40" is not <moves> <minutes>\[:<seconds>\] <increment>; kept 40 5:30 0.5)"},
+          R"(level: "40" is not <moves> <minutes>\[:<seconds>\] <increment>; kept 40 5:30 0.5)",
+          R"(level: "40 0 0" gives no time; kept 40 5:30 0.5)"},
          {}},
         {"small refusals are said",
          "  loadfen 7k/8/8/8/8/8/8/K7 w - -\nloadfen\nperft\nundo\nbrd",

@@ -137,8 +137,9 @@ const PollCase PollCases[] = {
     {"isreadyx\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: isreadyx\n"},
     {"?x\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: ?x\n"},
     {"e2e4x\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: e2e4x\n"},
-    // A move while searching for the engine's own move: it plays now.
-    {"e2e4\n", 0, 0, {1, 0, 0, 0, 0, "e2e4", 0, 0, 1, 0, -1, 0}, ""},
+    // A move while searching for the engine's own move: it plays now, and
+    // the move is held (see below).
+    {"e2e4\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
     // The expected reply: a ponder hit, the search goes on as the real one.
     {"e2e4\n", 1, 0, {0, 0, 0, 0, 0, "e2e4", 0, 0, 1, 0, -1, 0}, ""},
     // Another reply ends the ponder search; the driver plays it.
@@ -198,6 +199,11 @@ TEST_F(SearchInput, OtherLinesAreHeldForTheCommandLoop) {
         {"edit\n#\nKe1\n", 0, 0, 1, "edit\n", 1, 1, "#"},
         {"undo\n", 0, 0, 1, "undo\n", 1, 1, ""},
         {"undo\n", 1, 0, 0, "undo\n", 0, 0, ""},
+        // A move typed while the engine thinks on its own move is the
+        // opponent's next one, for the position after the engine's move;
+        // the replies stored at the last pondering are not looked at.
+        {"b1c3\nforce\n", 0, 0, 0, "b1c3\n", 1, 0, "force"},
+        {"a1a5\n", 0, 0, 0, "a1a5\n", 1, 0, ""},
         // In analysis a line that changes the position ends the search and
         // is held for the analysis to run; one it answers is answered.
         {"undo\nbrd\n", 0, 1, 0, "undo\n", 1, 0, "brd"},
@@ -246,6 +252,7 @@ TEST_F(SearchInput, ALineWithoutRoomAmongTheHeldIsReported) {
 }
 
 TEST_F(SearchInput, AMoveGetsTheFullWordOfTheStoredReply) {
+    PonderingNow = 1;
     PipedStdin input;
     Send(input, "b1c3\n");
     PollInputDuringSearch();

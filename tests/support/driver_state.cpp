@@ -26,9 +26,9 @@ void ResetSearchRunState() {
 
 void ResetGameDriverState() {
     UciMode = 0;
-    // The console, where no default time control applies, and none given.
+    // The console, where no default time control applies, and none given
+    // (ResetSearchRunState).
     ConsoleMode = 1;
-    ForgetTimeControl();
     RequestDefaultControl(false);
     PostFlag = 0;
     ForceMode = 0;

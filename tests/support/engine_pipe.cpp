@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -187,6 +189,25 @@ int EnginePipe::Find(const std::string& prefix, int from) const {
     for (size_t i = size_t(from < 0 ? 0 : from); i < lines.size(); i++)
         if (StartsWith(lines[i], prefix)) return int(i);
     return -1;
+}
+
+long long EnginePipe::CpuMs() const {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // The command name, in brackets, may hold blanks: the fields are
+    // counted from its closing bracket. utime and stime are fields 14 and
+    // 15, in clock ticks.
+    const size_t bracket = text.rfind(')');
+    if (bracket == std::string::npos) return -1;
+    std::istringstream fields(text.substr(bracket + 2));
+    std::string field;
+    for (int i = 3; i < 14; i++) fields >> field;
+    long long userTicks = -1, systemTicks = -1;
+    fields >> userTicks >> systemTicks;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    if (!fields || userTicks < 0 || systemTicks < 0 || ticksPerSecond <= 0) return -1;
+    return (userTicks + systemTicks) * 1000 / ticksPerSecond;
 }
 
 int EnginePipe::WaitExit(int timeoutMs) {

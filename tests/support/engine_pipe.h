@@ -54,6 +54,10 @@ struct EnginePipe {
     // still open or process still running) or died by a signal.
     int WaitExit(int timeoutMs);
 
+    // Processor time the engine has used so far, user and system together,
+    // in milliseconds (from /proc); -1 when it cannot be read.
+    long long CpuMs() const;
+
     // The whole conversation so far, for failure messages.
     std::string Transcript() const;
 
