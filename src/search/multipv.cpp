@@ -121,7 +121,7 @@ i32 SearchRootMultiPv(i32 depthLimit) {
         }
         // Every line a mate found within the plies searched: no deeper
         // iteration finds a shorter one, as in the single-line search.
-        if (MateLimit == 0 && AllLinesAreMatesWithin(d, n)) {
+        if (AllLinesAreMatesWithin(d, n)) {
             PonderWait();
             return 0;
         }

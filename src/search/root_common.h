@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "board/types.h"
+#include "search/search_limits.h"
 
 // The best move of the last UCI search, kept for "ponderhit"; the root
 // driver clears it at the start of every search.
@@ -96,8 +97,11 @@ inline i32 SearchRootChild(i32 alpha, i32 beta, i32 depth) {
 // True when a root score is a mate found within the plies of iteration d,
 // fewer than d - 1 plies from the root (a mate in p plies scores
 // MateScore - p, for either side): no deeper iteration can find a shorter
-// one.
+// one. In a mate search only a mate within its limit counts: every score
+// below the limit is its answer "no mate found", however near a mate score
+// it lies.
 inline bool IsMateWithinIteration(i32 score, i32 d) {
+    if (MateLimit > 0 && !IsMateWithinLimit(score)) return false;
     const i32 matePlies = MateScore - std::abs(score);
     return matePlies < d - 1;
 }

@@ -4,7 +4,8 @@
 // leaves no mate it did not find for the searches after it. Each case runs
 // its searches in order in one fresh engine, in a directory holding the
 // repository's evaluation values, with the book off; searches end by their
-// own depth or node limits.
+// own depth or node limits, or, in a mate search that found its mate, once
+// that mate can get no shorter.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -127,12 +128,12 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
         // distance of the mate it found, never the limit.
         // Rc1 to Rc4 mate as fast as Rc6: Ke8 is forced, then Rc8.
         {"go mate 3, a mate in 2", {}, RookMateFen,
-         {{"", "go mate 3", "c5c[1-46]", "^info depth 100 .* score mate 2 ",
+         {{"", "go mate 3", "c5c[1-46]", "^info depth [0-9]+ .* score mate 2 ",
            " score mate [013-9]"}}},
         {"go mate 2, a mate in 1", {}, ScholarsMateFen,
-         {{"", "go mate 2", "h5f7", "^info depth 100 .* score mate 1 ", " score mate [02-9]"}}},
+         {{"", "go mate 2", "h5f7", "^info depth [0-9]+ .* score mate 1 ", " score mate [02-9]"}}},
         {"go mate 5, a mate in 2", {}, QueenMateInTwoFen,
-         {{"", "go mate 5", "d5g2", "^info depth 100 .* score mate 2 ", " score mate [013-9]"}}},
+         {{"", "go mate 5", "d5g2", "^info depth [0-9]+ .* score mate 2 ", " score mate [013-9]"}}},
         {"go mate 5, a mate in 2, MultiPV", multiPv3, QueenMateInTwoFen,
          {{"", "go mate 5 depth 8", "d5(g2|f3)", "^info multipv 1 .* score mate 2 .* pv d5(g2|f3)",
            " score mate [013-9]"}}},
@@ -160,13 +161,20 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
         // A mate that rests on zugzwang: the side that must escape the mate
         // has no pass.
         {"go mate 2 by zugzwang", {}, ZugzwangMateFen,
-         {{"", "go mate 2", "f6e7", "^info depth 100 .* score mate 2 .* pv f6e7", " score cp "}}},
+         {{"", "go mate 2", "f6e7", "^info depth [0-9]+ .* score mate 2 .* pv f6e7", " score cp "}}},
         // The ordinary search finds this mate in 8 within 0.3 million
         // nodes; the mate search must find it within a few times that,
         // fresh and after other searches.
         {"go mate 8", {}, KnightAndRookFen,
          {{"", "go mate 8 nodes 1000000", "c7e8", "^info depth [0-9]+ .* score mate 8 ",
            " score mate [0-79]"}}},
+        // Once the mate is found within the plies searched, deeper
+        // iterations cannot shorten it: the search ends and plays it, long
+        // before the last iteration (each deeper one costs more than all
+        // before it).
+        {"go mate 8, to its end", {}, KnightAndRookFen,
+         {{"", "go mate 8", "c7e8", "^info depth [0-9]+ .* score mate 8 ",
+           " score mate [0-79]|^info depth (99|100) "}}},
         {"go mate 8 after other searches",
          {"position startpos", "go depth 9",
           "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
