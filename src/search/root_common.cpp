@@ -74,14 +74,9 @@ i32 SearchRootPly(i32 alpha, i32 beta, i32 depth) {
 }  // namespace
 
 i32 SearchWithMateBounds(i32 alpha, i32 beta, i32 depth) {
-    alpha = std::max(alpha, -FullWindowLimit);
-    beta = std::min(beta, FullWindowLimit);
-    if (MateLimit <= 0) {
-        alpha = std::min(alpha, FullWindowLimit);
-        beta = std::max(beta, -FullWindowLimit);
-        if (alpha >= beta) return alpha;
-        return SearchRootPly(alpha, beta, depth);
-    }
+    alpha = std::clamp(alpha, -FullWindowLimit, FullWindowLimit);
+    beta = std::clamp(beta, -FullWindowLimit, FullWindowLimit);
+    if (MateLimit <= 0) return alpha >= beta ? alpha : SearchRootPly(alpha, beta, depth);
 
     // A mate search, seen from the side that must escape the mate: scores up
     // to mated are mates within the limit, each with its distance; every
