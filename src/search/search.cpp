@@ -294,15 +294,19 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
                            VerifyingPass, nodeKind);
                 if (board.SearchAbort) return 0;
                 cutoff = verified >= beta;
-                if (!cutoff && node.hashMove == NoMove) node.hashMove = PlyStack[ply].BestMove;
                 PlyStack[ply].Reply = threat;
+                if (!cutoff) {
+                    // Refuted: its best move leads the node's own search.
+                    if (node.hashMove == NoMove) node.hashMove = PlyStack[ply].BestMove;
+                    PlyStack[ply].BestMove = NoMove;
+                }
             }
-            // A verified pass keeps the move its verification found.
+            // A verified pass keeps the move its verification found (none
+            // without a verification).
             if (cutoff) {
                 StoreHash(depth, PlyStack[ply].BestMove, beta, LowerBound, u32(node.mateThreat), 0);
                 return beta;
             }
-            PlyStack[ply].BestMove = NoMove;
             // Passing gets the side mated at once: a threat to search out.
             if (v == ply - NotMatedScore) node.mateThreat = 1;
         }
