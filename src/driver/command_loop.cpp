@@ -219,8 +219,19 @@ void CommandDemo(const char*) {
     PonderEnabled = savedPonder;
 }
 
+// A position the interface sent during analysis that cannot be played
+// leaves the analysis nothing to show until one that can comes: the
+// position before is not the one the interface shows, and lines of it
+// would be taken for the new one's.
+void HoldAnalysisForPosition() {
+    if (InAnalyzeMode) AnalysisPositionRefused = 1;
+}
+
 void CommandEdit(const char*) {
-    if (EditBoardMode(ReadInputChar)) ReopenPlay();
+    if (EditBoardMode(ReadInputChar))
+        ReopenPlay();
+    else
+        HoldAnalysisForPosition();
 }
 
 void CommandPgnEvaluation(const char*) { ProcessPgnFile(); }
@@ -234,13 +245,15 @@ void CommandEpdEvaluation(const char* line) {
 
 // xboard sets a position with "setboard FEN" (the feature is announced).
 // A text that is no playable position is refused, the position before
-// kept.
+// kept (and, during analysis, not analysed).
 void CommandSetBoard(const char* line) {
     const char* fen = ArgumentsOf(line);
-    if (const char* problem = SetFenPosition(fen))
-        TellPositionRefused(problem, fen);
-    else
+    if (const char* problem = SetFenPosition(fen)) {
+        TellPositionRefused(problem, fen, InAnalyzeMode != 0);
+        HoldAnalysisForPosition();
+    } else {
         ReopenPlay();
+    }
 }
 
 // The console's own position command; a refusal says why.

@@ -67,17 +67,23 @@ void TellNotUnderstood(const char* line) {
     std::fflush(stdout);
 }
 
-void TellPositionRefused(const char* problem, const std::string& fen) {
+void TellPositionRefused(const char* problem, const std::string& fen, bool duringAnalysis) {
     if (ConsoleMode) {
         ReportIllegalPosition(problem);
         return;
     }
     const std::string named = TrimTrailingBlanks(fen.c_str());
-    const char* prefix = UciMode ? "info string" : "tellusererror";
+    // During analysis the position came from the interface, not from a
+    // user to be shown a dialog: a GUI that follows a game sends each
+    // position as it comes, one with the side not to move in check too.
+    // xboard acts on lines that begin "Illegal move" and logs others;
+    // pychess logs lines that begin "Illegal" and shows tellusererror
+    // lines in a dialog.
+    const char* prefix = UciMode ? "info string " : duringAnalysis ? "" : "tellusererror ";
     if (named.empty())
-        std::printf("%s Illegal position\n", prefix);
+        std::printf("%sIllegal position\n", prefix);
     else
-        std::printf("%s Illegal position: %s\n", prefix, named.c_str());
+        std::printf("%sIllegal position: %s\n", prefix, named.c_str());
     std::fflush(stdout);
 }
 

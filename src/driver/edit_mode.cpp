@@ -11,6 +11,7 @@
 #include "board/position_check.h"
 #include "driver/command_replies.h"
 #include "driver/new_game.h"
+#include "driver/search_input.h"
 #include "search/history.h"
 #include "search/trans_table.h"
 
@@ -142,7 +143,7 @@ i32 EditBoardMode(const CharSource& source) {
 
     RebuildFromSquares();
     if (const char* problem = PlacementProblem(CurrentPlacement())) {
-        TellPositionRefused(problem, EditedFen());
+        TellPositionRefused(problem, EditedFen(), InAnalyzeMode != 0);
         board = before;
         GamePly = plyBefore;
         GameBasePly = basePlyBefore;

@@ -404,6 +404,13 @@ void AnalyzeLoop(bool (*runLinesBetweenSearches)()) {
         DrawScore = 0;
         // Nobody is left to send "exit".
         if (InputEnded() && HeldLineCount() == 0) break;
+        // The interface's last position was refused: nothing is shown until
+        // it sends one that can be played ("." reports no search).
+        if (AnalysisPositionRefused) {
+            AnalysisSearched = false;
+            if (!runLinesBetweenSearches()) break;
+            continue;
+        }
         // The search cannot work on a position without one king each or
         // with the side that moved in check: refused as for a move.
         if (!PositionCanBeSearched()) {

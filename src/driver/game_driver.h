@@ -24,9 +24,11 @@ extern void (*RootScoreHook)();
 // Lines, during a search or between two, run as the command table says
 // (InAnalysis): moves, "new", "undo", "remove", "setboard", "edit" and the
 // like change the position and the analysis goes on there (a move is never
-// answered by one of the engine's); "exit" (or the end of input) ends it,
-// and so does any command analysis does not take, which then runs in the
-// command loop. runLinesBetweenSearches is the command loop's reader of the
+// answered by one of the engine's). After a "setboard" or "edit" it
+// refused, nothing is searched or shown until a position is set up again
+// (AnalysisPositionRefused). "exit" (or the end of input) ends it, and so
+// does any command analysis does not take, which then runs in the command
+// loop. runLinesBetweenSearches is the command loop's reader of the
 // lines after a search: false when analysis ends.
 void AnalyzeLoop(bool (*runLinesBetweenSearches)());
 

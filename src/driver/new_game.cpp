@@ -14,6 +14,7 @@
 #include "search/trans_table.h"
 
 i32 PositionRefused = 0;
+i32 AnalysisPositionRefused = 0;
 i32 GameOverAnnounced = 0;
 
 i32 TakeBackMoves(i32 moves) {
@@ -42,6 +43,7 @@ void LearnUnfinishedGameAsDraw() {
 
 void ReopenPlay() {
     PositionRefused = 0;
+    AnalysisPositionRefused = 0;
     GameOverAnnounced = 0;
 }
 

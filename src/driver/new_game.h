@@ -7,6 +7,13 @@
 // position is set, "go" answers at once without a move. Every set-up of a
 // position clears it.
 extern i32 PositionRefused;
+// 1 after a position the interface sent during analysis (setboard, edit)
+// was refused: the position before is not the one the interface shows, so
+// analysis shows nothing, also when it is left and started again, until a
+// position is set up. Outside analysis a refused position leaves the one
+// before to play and analyse: pychess pauses an analysis with "exit" and
+// the setboard of an empty board, and resumes it with "analyze" alone.
+extern i32 AnalysisPositionRefused;
 
 // 1 once the engine has announced the end of the game with a result line
 // (console and xboard): it sends no move, hint or thinking line and starts
@@ -25,8 +32,8 @@ void ClearKillers();
 // own move last, teaches the book as a draw. The position is kept: the
 // engine's move is taken back for the book's walk and played again.
 void LearnUnfinishedGameAsDraw();
-// A new position is set up: the refusal of an earlier one and the end of
-// the game before are forgotten.
+// A new position is set up: the refusal of an earlier one (and the wait of
+// an analysis for it) and the end of the game before are forgotten.
 void ReopenPlay();
 // Forgets what the game before left behind: history scores, killers, the
 // last search's score and the book-learning state of that game.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/attacks.h"
 #include "board/board.h"
@@ -307,16 +308,35 @@ std::string TextBetween(i32 first, i32 end, i32 tokenCount) {
 // sent it (up to the "moves" word); on the console the reason is told.
 void RefusePosition(const char* problem, i32 movesWord, i32 tokenCount) {
     PositionRefused = 1;
-    TellPositionRefused(problem, TextBetween(2, movesWord, tokenCount));
+    TellPositionRefused(problem, TextBetween(2, movesWord, tokenCount), InAnalyzeMode != 0);
+}
+
+bool InSearchMoves(Move move) {
+    return std::find(SearchMoves, SearchMoves + SearchMovesCount, move) != SearchMoves + SearchMovesCount;
 }
 
 // The moves after "searchmoves", from token first on, up to the first word
 // that is no move (a word of "go" again, as in "searchmoves e2e4 movetime
-// 500"): the root keeps only these. Returns the token after the list.
+// 500"): the root keeps only these. A move that is not legal in the
+// position is named and left out, and a repeated one counts once: the list
+// holds the moves the search may choose from. A list left with no legal
+// move restricts nothing, and says so. Returns the token after the list.
 i32 ReadSearchMoves(i32 first, i32 tokenCount) {
+    std::vector<std::string> leftOut;
     i32 k = first;
-    for (; k < tokenCount && IsMoveWord(TokenBuffers[k]); k++)
-        if (SearchMovesCount < MaxSearchMoves) SearchMoves[SearchMovesCount++] = ParseMoveText(TokenBuffers[k]);
+    for (; k < tokenCount && IsMoveWord(TokenBuffers[k]); k++) {
+        const std::string word = TokenBuffers[k];
+        const Move move = ParseMoveText(word.c_str());
+        if (IsLegalMove(move)) {
+            if (!InSearchMoves(move) && SearchMovesCount < MaxSearchMoves) SearchMoves[SearchMovesCount++] = move;
+        } else if (std::find(leftOut.begin(), leftOut.end(), word) == leftOut.end()) {
+            leftOut.push_back(word);
+            RefuseCommand(("illegal move " + word).c_str(), InputLine,
+                          "go: searchmoves \"" + word + "\" is not a legal move; left out");
+        }
+    }
+    if (!leftOut.empty() && SearchMovesCount == 0)
+        RefuseCommand("bad parameters", InputLine, "go: searchmoves has no legal move; every move is searched");
     return k;
 }
 

@@ -50,7 +50,7 @@ i32 IterationLimit(i32 depthLimit) {
     return depthLimit == TimedSearchDepth ? std::min(depthLimit, DepthLimit) : depthLimit;
 }
 
-bool IsForcedMove(i32 rootMoves) { return rootMoves == 1 && SearchMovesCount != 1; }
+bool IsForcedMove(i32 rootMoves) { return rootMoves == 1 && !RootListRestricted; }
 
 void HoldForcedMoveWhilePondering() {
     if (board.SearchAbort || !(PonderingNow || PonderSearch)) return;

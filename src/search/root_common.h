@@ -56,8 +56,10 @@ constexpr i32 FirstIteration(i32 iterationLimit) { return iterationLimit < 2 ? 0
 constexpr i32 ForcedMoveDepthLimit = 5;
 constexpr i64 ForcedMoveSearchMs = 20;
 
-// True when root moves == 1 is a forced move rather than the one move a
-// "searchmoves" list asked for.
+// True when root moves == 1 is a forced move: the position's only legal
+// move. A "searchmoves" list that leaves one move (one move given, or
+// others illegal or repeated) asked for a search of that move, and gets
+// one to the search's limits.
 bool IsForcedMove(i32 rootMoves);
 
 // After a forced move's short search (not aborted) while pondering: the

@@ -20,6 +20,7 @@ i32 RootDepth[MaxRootMoves];
 i32 RootBestIndex = 0;
 i32 RootMoveCount = 0;
 i32 RootGamePly = 0;
+bool RootListRestricted = false;
 Move EasyMove = NoMove;
 Move SearchMoves[MaxRootMoves];
 i32 SearchMovesCount = 0;
@@ -148,8 +149,9 @@ i32 PrepareRootMoves() {
 
     const i32 generated = MoveStackTop;
     i32 count = KeepLegalRootMoves(generated, SearchMovesCount > 0);
+    RootListRestricted = SearchMovesCount > 0 && count > 0;
     // A searchmoves list without a single legal move restricts nothing.
-    if (count == 0 && SearchMovesCount > 0) count = KeepLegalRootMoves(generated, false);
+    if (!RootListRestricted && SearchMovesCount > 0) count = KeepLegalRootMoves(generated, false);
     MoveStackTop = count;
     RootMoveCount = count;
 

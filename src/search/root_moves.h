@@ -25,6 +25,9 @@ extern i32 RootMoveCount;
 // Game ply of the search root: the board stands at the root while GamePly
 // equals it.
 extern i32 RootGamePly;
+// True when a searchmoves list chose the root moves (at least one of its
+// moves is legal): the list then holds those moves, not every legal one.
+extern bool RootListRestricted;
 // The only legal root move that recaptures on the square of the opponent's
 // last capture, else 0; the search spends less time on such a move.
 extern Move EasyMove;

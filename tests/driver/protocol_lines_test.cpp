@@ -320,6 +320,26 @@ TEST(ProtocolLines, UciRefusesWhatItCannotTake) {
          {"bestmove"},
          {"info string go: searchmoves has no move; ignored", "bestmove .*"},
          {"info string no limit left.*"}},
+        // The forced-move shortcut (a search of 5 plies at most) is for a
+        // position with one legal move, not for a list left with one.
+        {"searchmoves names each move it leaves out and searches the rest to its limits",
+         "uci\nposition startpos\ngo searchmoves e2e4 e7e5 depth 6\nposition startpos\n"
+         "go searchmoves e2e4 e2e4 depth 6\nposition fen 8/2P5/8/8/8/8/k7/4K3 w - - 0 1\n"
+         "go searchmoves c7c8 c7c8n depth 6",
+         {"bestmove", "bestmove", "bestmove"},
+         {R"(info string go: searchmoves "e7e5" is not a legal move; left out)", "info depth 6 .* pv e2e4.*",
+          "bestmove e2e4.*", "info depth 6 .* pv e2e4.*", "bestmove e2e4.*",
+          R"(info string go: searchmoves "c7c8" is not a legal move; left out)", "info depth 6 .* pv c7c8n.*",
+          "bestmove c7c8n.*"},
+         {R"re(info string go: searchmoves "(e2e4|c7c8n)".*)re", "info string go: searchmoves has no legal move.*"}},
+        {"a searchmoves list with no legal move says that every move is searched",
+         "uci\nposition startpos\ngo searchmoves e7e5 c7c8 e7e5 depth 3",
+         {"bestmove"},
+         {R"(info string go: searchmoves "e7e5" is not a legal move; left out)",
+          R"(info string go: searchmoves "c7c8" is not a legal move; left out)",
+          "info string go: searchmoves has no legal move; every move is searched",
+          "info depth 3 .*", R"(bestmove [a-h][12][a-h][34].*)"},
+         {}},
         {"a word after a FEN that is not moves is named, as after startpos",
          "uci\nposition fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - foo e7e5\nbrd\n"
          "position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1 foo moves e7e5\nbrd\n"
@@ -382,6 +402,17 @@ TEST(ProtocolLines, ConsoleAndXboardWords) {
           R"(Error \(bad edit command\): Pi2)", "tellusererror Illegal position: .*",
           R"(Error \(unknown command\): foo bar)", "pong 8"},
          {}},
+        {"searchmoves at the console and over xboard names the moves it leaves out",
+         "easy\ngo searchmoves e7e5 e2e4 depth 4",
+         {"move "},
+         {R"(go: searchmoves "e7e5" is not a legal move; left out)", "move e2e4",
+          R"(Error \(illegal move e7e5\): go searchmoves e7e5 e2e4 e7e5 depth 4)", "move e2e4",
+          R"(Error \(illegal move e7e5\): go searchmoves e7e5 depth 4)",
+          R"(Error \(bad parameters\): go searchmoves e7e5 depth 4)", "move [a-h][12][a-h][34]"},
+         {R"(Error \(illegal move e2e4\).*)"},
+         false,
+         {{"xboard\nnew\neasy\ngo searchmoves e7e5 e2e4 e7e5 depth 4", "move "},
+          {"new\ngo searchmoves e7e5 depth 4", "move "}}},
         {"position refusals and the tools' files have the protocol's form too",
          "xboard\nprotover 2\nforce\nsetboard R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1\nwhite\nepdevl nosuch.epd\n"
          "loadfen 8/8 w\nping 1",

@@ -39,6 +39,14 @@ struct XboardEngine : EnginePipe {
             if (std::regex_match(lines[i], BoardRow)) board += lines[i] + "\n";
         return board;
     }
+    // Reads until a whole line matches pattern; false when none came within
+    // timeoutMs of the line before.
+    bool WaitForMatch(const std::regex& pattern, int timeoutMs = ReplyMs) {
+        std::string line;
+        while (WaitFor("", timeoutMs, &line))
+            if (std::regex_match(line, pattern)) return true;
+        return false;
+    }
     std::string Move(int timeoutMs = SearchMs) {
         std::string line;
         if (!WaitFor("move ", timeoutMs, &line)) return "";
@@ -691,18 +699,12 @@ TEST(Xboard, LinesAfterAFinishedAnalysisAreWholeWords) {
         SCOPED_TRACE(typo);
         XboardEngine engine;
         AnalyseMateInOne(engine);
-        std::string line;
-        bool mated = false;
-        while (!mated && engine.WaitFor("", ReplyMs, &line)) mated = std::regex_match(line, mateLine);
-        ASSERT_TRUE(mated) << engine.Transcript();
+        ASSERT_TRUE(engine.WaitForMatch(mateLine)) << engine.Transcript();
         const int afterMate = int(engine.lines.size());
         engine.Send(typo);
         EXPECT_TRUE(engine.WaitFor("Error (unknown command): " + typo, ReplyMs)) << engine.Transcript();
         engine.Send(setBoard);
-        const std::regex newMate(R"(^\d+ 32766 \d+ \d+ a1a8$)");
-        bool newMated = false;
-        while (!newMated && engine.WaitFor("", ReplyMs, &line)) newMated = std::regex_match(line, newMate);
-        EXPECT_TRUE(newMated) << engine.Transcript();
+        EXPECT_TRUE(engine.WaitForMatch(std::regex(R"(^\d+ 32766 \d+ \d+ a1a8$)"))) << engine.Transcript();
         engine.Send("exit");
         EXPECT_EQ(engine.Board(), BoardOf(setBoard)) << engine.Transcript();
         for (int i = afterMate; i < int(engine.lines.size()); i++)
@@ -710,6 +712,76 @@ TEST(Xboard, LinesAfterAFinishedAnalysisAreWholeWords) {
         engine.Send("quit");
         EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
     }
+}
+
+// pychess's spy mode sends each position with the other side to move;
+// after a check that position is illegal. A position refused during
+// analysis is named in a line xboard and pychess only log ("Illegal
+// position: <fen>", no tellusererror dialog), and nothing is searched or
+// shown until a position is set up: no line of the position before (here
+// its mate d1d8), "." reports no search, ping and "exit" are answered, and
+// leaving and starting the analysis again changes nothing. The position
+// set up next is analysed at once.
+TEST(Xboard, APositionRefusedInAnalysisShowsNothingUntilOneIsSetUp) {
+    struct Case {
+        const char* refused;  // the lines of the position refused
+        const char* refusal;
+        const char* between;  // lines sent while nothing is shown
+        const char* setUp;    // the position set up afterwards
+        const char* line;     // a thinking line of its analysis
+    };
+    const Case cases[] = {
+        {"setboard r3k2r/pp2bp2/2n5/2pqp3/7p/3P2P1/PPP1Q1K1/4RR2 b kq - 0 21",
+         "Illegal position: r3k2r/pp2bp2/2n5/2pqp3/7p/3P2P1/PPP1Q1K1/4RR2 b kq - 0 21", ".",
+         "setboard 7k/8/6K1/8/8/8/8/R7 w - - 0 1", R"(^\d+ 32766 \d+ \d+ a1a8$)"},
+        {"edit\n#\nKe1\n.", "Illegal position: 8/8/8/8/8/8/8/4K3 w - -", "exit\nanalyze\n.", "new",
+         R"(^-?\d+ -?\d+ \d+ \d+( [a-h][1-8][a-h][1-8])+$)"},
+    };
+    const std::regex oldLine(R"(^\d+ 32766 \d+ \d+ d1d8$)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        XboardEngine engine;
+        AnalyseMateInOne(engine);
+        ASSERT_TRUE(engine.WaitForMatch(oldLine)) << engine.Transcript();
+        const int start = int(engine.lines.size());
+        engine.Send(c.refused);
+        engine.Send(c.between);
+        engine.Send("ping 1");
+        ASSERT_TRUE(engine.WaitFor("pong 1", ReplyMs)) << engine.Transcript();
+        const std::vector<std::string> held(engine.lines.begin() + start, engine.lines.end());
+        EXPECT_EQ(held, (std::vector<std::string>{c.refusal, "stat01: 0 0 0 0 0", "pong 1"})) << engine.Transcript();
+
+        engine.Send(c.setUp);
+        EXPECT_TRUE(engine.WaitForMatch(std::regex(c.line), SearchMs)) << engine.Transcript();
+        engine.Send("exit");
+        engine.Board();
+        EXPECT_EQ(engine.Count("tellusererror"), 0) << engine.Transcript();
+        for (int i = start; i < int(engine.lines.size()); i++)
+            EXPECT_FALSE(std::regex_match(engine.lines[i], oldLine)) << engine.lines[i];
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+    }
+}
+
+// pychess pauses an analysis with "exit" and the setboard of an empty
+// board, and resumes it with "analyze" alone: a position refused outside
+// analysis is told as before (tellusererror) and leaves the one before to
+// analyse.
+TEST(Xboard, AnAnalysisPausedWithAnEmptyBoardResumesOnThePosition) {
+    XboardEngine engine;
+    AnalyseMateInOne(engine);
+    const std::regex mateLine(R"(^\d+ 32766 \d+ \d+ d1d8$)");
+    ASSERT_TRUE(engine.WaitForMatch(mateLine)) << engine.Transcript();
+    engine.Send("exit");
+    engine.Send("setboard 8/8/8/8/8/8/8/8 w - - 0 1");
+    ASSERT_TRUE(engine.WaitFor("tellusererror Illegal position: 8/8/8/8/8/8/8/8 w - - 0 1", ReplyMs))
+        << engine.Transcript();
+    engine.Send("post");
+    engine.Send("analyze");
+    EXPECT_TRUE(engine.WaitForMatch(mateLine)) << engine.Transcript();
+    engine.Send("exit");
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
 }
 
 TEST(Xboard, AnalysisOfAFinishedOrForcedPositionStillLeavesOnExit) {

@@ -150,14 +150,21 @@ TEST_F(RootSearch, DepthLimitOneSearchesOnePlyAndASingleMoveBriefly) {
 
 TEST_F(RootSearch, SearchMovesRestrictTheRootUnlessNoneIsLegal) {
     const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
-    // "searchmoves" with exactly one move: that move is searched normally.
-    ASSERT_EQ(ParseFen(start), 1);
-    SearchMoves[0] = M("e2e4");
-    SearchMovesCount = 1;
-    EXPECT_EQ(SearchRoot(5, 0), 0);
-    EXPECT_EQ(RootMoveCount, 1);
-    EXPECT_EQ(MoveStack[0].move, M("e2e4"));
-    EXPECT_GT(NodeCount, 0u);
+    // A list that leaves one legal move (one move given, or others beside
+    // it illegal or repeated) asks for that move's search, to the depth
+    // limit: no forced move's short search.
+    const std::vector<std::vector<const char*>> lists = {{"e2e4"}, {"e2e4", "e2e5"}, {"e2e4", "e2e4"}};
+    for (const std::vector<const char*>& list : lists) {
+        SCOPED_TRACE(list.back());
+        ASSERT_EQ(ParseFen(start), 1);
+        SearchMovesCount = 0;
+        for (const char* text : list) SearchMoves[SearchMovesCount++] = M(text);
+        EXPECT_EQ(SearchRoot(8, 0), 0);
+        EXPECT_EQ(RootMoveCount, 1);
+        EXPECT_EQ(MoveStack[0].move, M("e2e4"));
+        EXPECT_EQ(IterationDepth, 7);
+        EXPECT_GT(NodeCount, 0u);
+    }
 
     // A list without a legal move restricts nothing.
     SearchMoves[0] = MakeMoveWord(E2, E5, PAWN);
