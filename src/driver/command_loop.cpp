@@ -249,7 +249,7 @@ void CommandEpdEvaluation(const char* line) {
 void CommandSetBoard(const char* line) {
     const char* fen = ArgumentsOf(line);
     if (const char* problem = SetFenPosition(fen)) {
-        TellPositionRefused(problem, fen, InAnalyzeMode != 0);
+        TellPositionRefused(problem, fen, PositionForAnalysis());
         HoldAnalysisForPosition();
     } else {
         ReopenPlay();

@@ -67,19 +67,20 @@ void TellNotUnderstood(const char* line) {
     std::fflush(stdout);
 }
 
-void TellPositionRefused(const char* problem, const std::string& fen, bool duringAnalysis) {
+void TellPositionRefused(const char* problem, const std::string& fen, bool forAnalysis) {
     if (ConsoleMode) {
         ReportIllegalPosition(problem);
         return;
     }
     const std::string named = TrimTrailingBlanks(fen.c_str());
-    // During analysis the position came from the interface, not from a
-    // user to be shown a dialog: a GUI that follows a game sends each
-    // position as it comes, one with the side not to move in check too.
+    // In an analysis session the position came from the interface, not
+    // from a user to be shown a dialog: a GUI that follows a game sends
+    // each position as it comes, one with the side not to move in check
+    // too, and pychess sends it after its "exit", before "analyze".
     // xboard acts on lines that begin "Illegal move" and logs others;
     // pychess logs lines that begin "Illegal" and shows tellusererror
     // lines in a dialog.
-    const char* prefix = UciMode ? "info string " : duringAnalysis ? "" : "tellusererror ";
+    const char* prefix = UciMode ? "info string " : forAnalysis ? "" : "tellusererror ";
     if (named.empty())
         std::printf("%sIllegal position\n", prefix);
     else

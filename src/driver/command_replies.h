@@ -35,13 +35,14 @@ void TellNotUnderstood(const char* line);
 
 // A position the interface asked for (setboard, edit, position fen) that
 // cannot be played; the position before stays. xboard is told
-// "tellusererror Illegal position: <fen>" (duringAnalysis: "Illegal
-// position: <fen>", which it logs without a dialog) and a UCI interface
+// "tellusererror Illegal position: <fen>" (forAnalysis, a position sent
+// while the interface follows a game for analysis: "Illegal position:
+// <fen>", which it logs without a dialog) and a UCI interface
 // "info string Illegal position: <fen>", the refused position named
 // (interfaces tell their own probing positions from a user's by it); the
 // console gets "Illegal position: <problem>". The FEN is trimmed of
 // trailing blanks; an empty one is left out.
-void TellPositionRefused(const char* problem, const std::string& fen, bool duringAnalysis);
+void TellPositionRefused(const char* problem, const std::string& fen, bool forAnalysis);
 
 // A console command that would leave no playable position (loadfen with a
 // FEN it cannot set up, white or black that would put the side not to move

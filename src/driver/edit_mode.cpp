@@ -143,7 +143,7 @@ i32 EditBoardMode(const CharSource& source) {
 
     RebuildFromSquares();
     if (const char* problem = PlacementProblem(CurrentPlacement())) {
-        TellPositionRefused(problem, EditedFen(), InAnalyzeMode != 0);
+        TellPositionRefused(problem, EditedFen(), PositionForAnalysis());
         board = before;
         GamePly = plyBefore;
         GameBasePly = basePlyBefore;

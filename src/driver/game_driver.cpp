@@ -296,6 +296,8 @@ bool AnalysisSearched = false;
 void (*RootScoreHook)() = nullptr;
 
 void ThinkAndMove() {
+    // The engine plays again: positions are no longer sent for analysis.
+    AnalysisSessionOpen = 0;
     // After the announced end of the game only a command that reopens play
     // (which clears the flag) lets the engine move again.
     if (GameOverAnnounced && !UciMode) {
@@ -393,6 +395,7 @@ void AnalyzeLoop(bool (*runLinesBetweenSearches)()) {
     PonderingNow = 0;
     PonderSearch = 0;
     InAnalyzeMode = 1;
+    AnalysisSessionOpen = 1;
     AnalysisSearched = false;
     for (;;) {
         board.SearchAbort = 0;

@@ -15,6 +15,7 @@
 
 i32 PositionRefused = 0;
 i32 AnalysisPositionRefused = 0;
+i32 AnalysisSessionOpen = 0;
 i32 GameOverAnnounced = 0;
 
 i32 TakeBackMoves(i32 moves) {
@@ -61,6 +62,7 @@ void NewGame() {
     if (ownGameState) LearnUnfinishedGameAsDraw();
     SetupStartPosition();
     ReopenPlay();
+    AnalysisSessionOpen = 0;
     SearchMovesCount = 0;
     ResetLimitsKeepingLevel();
     ForceMode = 0;

@@ -14,6 +14,15 @@ extern i32 PositionRefused;
 // before to play and analyse: pychess pauses an analysis with "exit" and
 // the setboard of an empty board, and resumes it with "analyze" alone.
 extern i32 AnalysisPositionRefused;
+// 1 from "analyze" until the engine next thinks on a move of its own or a
+// new game starts: positions come from an interface that follows a game
+// for analysis, also between its "exit" and its next "analyze" (pychess
+// leaves the analysis, sends "force" and the next position, then starts it
+// again). A position refused then is no mistake of the user's.
+extern i32 AnalysisSessionOpen;
+// True when a refused position came from an interface following a game for
+// analysis: it is named in a line the interfaces only log.
+inline bool PositionForAnalysis() { return AnalysisSessionOpen != 0; }
 
 // 1 once the engine has announced the end of the game with a result line
 // (console and xboard): it sends no move, hint or thinking line and starts

@@ -308,7 +308,7 @@ std::string TextBetween(i32 first, i32 end, i32 tokenCount) {
 // sent it (up to the "moves" word); on the console the reason is told.
 void RefusePosition(const char* problem, i32 movesWord, i32 tokenCount) {
     PositionRefused = 1;
-    TellPositionRefused(problem, TextBetween(2, movesWord, tokenCount), InAnalyzeMode != 0);
+    TellPositionRefused(problem, TextBetween(2, movesWord, tokenCount), PositionForAnalysis());
 }
 
 bool InSearchMoves(Move move) {

@@ -139,14 +139,14 @@ TEST(Xboard, SetboardAndUnknownCommandsAreAnswered) {
 TEST(Xboard, ARefusedPositionNamesItsFen) {
     struct Case {
         const char* lines;
-        const char* refusal;  // the one tellusererror line expected
+        const char* refusal;  // the one refusal expected
     };
     const Case cases[] = {
         {"xboard\nprotover 2\naccepted myname\naccepted setboard\naccepted done\nnew\npost\n"
          "analyze\nforce\n"
          "setboard rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1\npost\nanalyze\nexit\n"
          "setboard 8/8/8/8/8/8/8/8 w - - 0 1",
-         "tellusererror Illegal position: 8/8/8/8/8/8/8/8 w - - 0 1"},
+         "Illegal position: 8/8/8/8/8/8/8/8 w - - 0 1"},
         {"xboard\nprotover 2\nnew\nforce\nsetboard 7k/8/6K1/8/8/8/8/R6K b - - 0 1  ",
          "tellusererror Illegal position: 7k/8/6K1/8/8/8/8/R6K b - - 0 1"},
         {"xboard\nprotover 2\nnew\nforce\nedit\n#\n.",
@@ -158,12 +158,16 @@ TEST(Xboard, ARefusedPositionNamesItsFen) {
         SCOPED_TRACE(c.lines);
         EnginePipe engine;
         engine.Send(c.lines);
+        // pychess's own sequence (its analysis stopped by "exit" and an
+        // empty board) is refused in the line it only logs; the user's
+        // set-ups in a tellusererror line.
+        const std::string form = std::string(c.refusal).rfind("tellusererror", 0) == 0 ? "tellusererror" : "Illegal position";
         std::string refusal;
-        ASSERT_TRUE(engine.WaitFor("tellusererror", ReplyMs, &refusal)) << engine.Transcript();
+        ASSERT_TRUE(engine.WaitFor(form, ReplyMs, &refusal)) << engine.Transcript();
         EXPECT_EQ(refusal, c.refusal);
         engine.Send("quit");
         EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
-        EXPECT_EQ(engine.Count("tellusererror"), 1) << engine.Transcript();
+        EXPECT_EQ(engine.Count("tellusererror"), form == "tellusererror" ? 1 : 0) << engine.Transcript();
     }
 }
 
@@ -764,9 +768,8 @@ TEST(Xboard, APositionRefusedInAnalysisShowsNothingUntilOneIsSetUp) {
 }
 
 // pychess pauses an analysis with "exit" and the setboard of an empty
-// board, and resumes it with "analyze" alone: a position refused outside
-// analysis is told as before (tellusererror) and leaves the one before to
-// analyse.
+// board, and resumes it with "analyze" alone: a position refused after the
+// analysis was left stops nothing and leaves the one before to analyse.
 TEST(Xboard, AnAnalysisPausedWithAnEmptyBoardResumesOnThePosition) {
     XboardEngine engine;
     AnalyseMateInOne(engine);
@@ -774,14 +777,47 @@ TEST(Xboard, AnAnalysisPausedWithAnEmptyBoardResumesOnThePosition) {
     ASSERT_TRUE(engine.WaitForMatch(mateLine)) << engine.Transcript();
     engine.Send("exit");
     engine.Send("setboard 8/8/8/8/8/8/8/8 w - - 0 1");
-    ASSERT_TRUE(engine.WaitFor("tellusererror Illegal position: 8/8/8/8/8/8/8/8 w - - 0 1", ReplyMs))
-        << engine.Transcript();
+    ASSERT_TRUE(engine.WaitFor("Illegal position: 8/8/8/8/8/8/8/8 w - - 0 1", ReplyMs)) << engine.Transcript();
     engine.Send("post");
     engine.Send("analyze");
     EXPECT_TRUE(engine.WaitForMatch(mateLine)) << engine.Transcript();
     engine.Send("exit");
     engine.Send("quit");
     EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+}
+
+// pychess's spy mode leaves the analysis before each position of the game:
+// "exit", the setboard of an empty board, "force", the position with the
+// other side to move, and "analyze" again unless that position is illegal
+// (after a check). Both refusals belong to the analysis session: named in
+// the line xboard and pychess only log, never in a tellusererror dialog.
+// Once the engine plays again ("new", or "go" on a position), a refused
+// position is told as the user's mistake again.
+TEST(Xboard, PositionsRefusedBetweenTwoAnalysesAreOnlyLogged) {
+    const std::string illegal = "r3k2r/pp2bp2/2n5/2pqp3/7p/3P2P1/PPP1Q1K1/4RR2 b kq - 0 21";
+    for (const char* playAgain : {"new", "sd 1\ngo"}) {
+        SCOPED_TRACE(playAgain);
+        XboardEngine engine;
+        AnalyseMateInOne(engine);
+        ASSERT_TRUE(engine.WaitForMatch(std::regex(R"(^\d+ 32766 \d+ \d+ d1d8$)"))) << engine.Transcript();
+        const int start = int(engine.lines.size());
+        engine.Send("exit");
+        engine.Send("setboard 8/8/8/8/8/8/8/8 w - - 0 1");
+        engine.Send("force");
+        engine.Send("setboard " + illegal);
+        engine.Send("ping 1");
+        ASSERT_TRUE(engine.WaitFor("pong 1", ReplyMs)) << engine.Transcript();
+        const std::vector<std::string> told(engine.lines.begin() + start, engine.lines.end());
+        EXPECT_EQ(told, (std::vector<std::string>{"Illegal position: 8/8/8/8/8/8/8/8 w - - 0 1",
+                                                  "Illegal position: " + illegal, "pong 1"}))
+            << engine.Transcript();
+
+        engine.Send(playAgain);
+        engine.Send("setboard " + illegal);
+        EXPECT_TRUE(engine.WaitFor("tellusererror Illegal position: " + illegal, SearchMs)) << engine.Transcript();
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+    }
 }
 
 TEST(Xboard, AnalysisOfAFinishedOrForcedPositionStillLeavesOnExit) {
