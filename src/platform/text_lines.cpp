@@ -92,17 +92,13 @@ u64 Fnv1a(u64 digest, const void* bytes, size_t count) {
     return digest;
 }
 
-bool FileDigest(const char* path, u64* digest) {
-    const OpenedFile opened = OpenRegularFile(path, "rb");
-    if (!opened.file) return false;
+bool FileDigest(FILE* file, u64* digest) {
     u64 folded = FnvStart;
     char chunk[1 << 14];
-    for (size_t count; (count = std::fread(chunk, 1, sizeof chunk, opened.file)) > 0;)
-        folded = Fnv1a(folded, chunk, count);
-    const bool whole = !std::ferror(opened.file);
-    std::fclose(opened.file);
-    if (whole) *digest = folded;
-    return whole;
+    for (size_t count; (count = std::fread(chunk, 1, sizeof chunk, file)) > 0;) folded = Fnv1a(folded, chunk, count);
+    if (std::ferror(file)) return false;
+    *digest = folded;
+    return true;
 }
 
 namespace {

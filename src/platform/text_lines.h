@@ -84,9 +84,9 @@ private:
 constexpr u64 FnvStart = 14695981039346656037ull;
 u64 Fnv1a(u64 digest, const void* bytes, size_t count);
 
-// The digest of the whole file at path (a regular file, its name matched as
-// OpenRegularFile matches it) into *digest; false when it cannot be read.
-bool FileDigest(const char* path, u64* digest);
+// The digest of the open file's bytes from where it stands to its end into
+// *digest; false when they cannot be read.
+bool FileDigest(FILE* file, u64* digest);
 
 // The bytes as an output line may show them: printable ASCII as it is and,
 // with keepUtf8, well-formed UTF-8 (a name in another alphabet) too; every
