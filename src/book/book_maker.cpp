@@ -240,6 +240,10 @@ PgnBookCounts ReadPgnIntoBook(FILE* file, const std::string& name, i32 plies,
     PgnStream in(file);
     in.endCommentsAtTags = true;
     PgnBookCounts counts;
+    if (in.text.Start() == TextStart::Utf16) {
+        counts.refusal = Utf16Refusal;
+        return counts;
+    }
     const auto gameWarning = [&](i64 game, const std::string& what) {
         warn(name + ": game " + std::to_string(game) + ": " + what);
     };
@@ -320,9 +324,9 @@ PgnBookCounts ReadPgnIntoBook(FILE* file, const std::string& name, i32 plies,
             }
             if (token == 1) break;
         }
-        if (progress && game % 64 == 0) progress(game, in.position);
+        if (progress && game % 64 == 0) progress(game, in.text.Offset());
     }
-    if (progress) progress(counts.games, in.position);
+    if (progress) progress(counts.games, in.text.Offset());
     return counts;
 }
 

@@ -287,6 +287,11 @@ i32 ProcessPgnFile() {
     FILE* file = OpenToolFile(PgnSourcePath, "rb");
     if (!file) return 1;
     PgnStream in(file);
+    if (in.text.Start() == TextStart::Utf16) {
+        ReportToolFile("reading", PgnSourcePath, Utf16Refusal);
+        std::fclose(file);
+        return 1;
+    }
     PgnOutputFailed = false;
     i32 games = 0;
 
@@ -326,6 +331,7 @@ i32 ProcessPgnFile() {
             std::fflush(stdout);
         }
     }
+    if (in.text.ErrorNumber()) ReportToolFile("reading", PgnSourcePath, SystemErrorText(in.text.ErrorNumber()));
     std::fclose(file);
     return 1;
 }

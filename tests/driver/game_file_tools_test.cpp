@@ -769,6 +769,53 @@ TEST(GameFileToolsRun, EpdFilesFromOtherEditorsAndSystems) {
     }
 }
 
+// A game file as other editors and systems leave it gives the same CSV
+// lines: line ends of CR alone or CR LF (a line comment ends with its line),
+// a UTF-8 mark before the first tag. UTF-16 is said and nothing exported.
+// The game file stays as it was.
+TEST(GameFileToolsRun, PgnFilesFromOtherEditorsAndSystems) {
+    std::string games = ReadFile(FixturePath("games.pgn"));
+    const size_t second = games.find("[Event", games.find("[Event") + 1);
+    ASSERT_NE(second, std::string::npos);
+    games.insert(second, "; a line comment between games\n");
+    const auto ended = [&games](const std::string& end) {
+        std::string text = games;
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += end.size()) text.replace(at, 1, end);
+        return text;
+    };
+    const auto run = [](const std::string& bytes, std::string* printed, std::string* csv) {
+        const std::string dir = ToolScratchDir();
+        WriteFile(dir + "/work/source.pgn", bytes);
+        const EngineRun engine = RunEngine("pgneval\nquit\n", 60, dir);
+        EXPECT_EQ(engine.exitCode, 0);
+        *printed = engine.output.substr(engine.output.find("No EGTB files found\n") + 20);
+        *csv = Exists(dir + "/work/my_eval.csv") ? ReadFile(dir + "/work/my_eval.csv") : "(none)";
+        EXPECT_EQ(ReadFile(dir + "/work/source.pgn"), bytes);
+    };
+    std::string plainPrinted, plainCsv;
+    run(games, &plainPrinted, &plainCsv);
+    ASSERT_EQ(LinesOf(plainCsv.substr(0, plainCsv.size() - 1)).size(), std::size(FixtureExports));
+    const std::string refused = "Error reading file c:\\work\\source.pgn... (UTF-16 text; save it as UTF-8)\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool read;
+    } rows[] = {
+        {"CR ends", ended("\r"), true},
+        {"CR LF ends", ended("\r\n"), true},
+        {"a byte-order mark and CR LF ends", "\xEF\xBB\xBF" + ended("\r\n"), true},
+        {"UTF-16 as Notepad saves Unicode", Utf16(ended("\r\n"), false), false},
+        {"UTF-16, big-endian", Utf16(games, true), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string printed, csv;
+        run(row.bytes, &printed, &csv);
+        EXPECT_EQ(printed, row.read ? plainPrinted : refused);
+        EXPECT_EQ(csv, row.read ? plainCsv : "(none)");
+    }
+}
+
 // pgneval appends its lines to work/my_eval.csv whole or not at all: on a
 // full disk the line that does not fit is taken back (no torn line), the
 // tool says so and stops, and the lines the file had stay. The game file is
