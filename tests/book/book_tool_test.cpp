@@ -174,12 +174,6 @@ TEST(BookTool, HostilePgnInputsLoseNoLaterGame) {
     EXPECT_NE(dir.Run({"show", "Book.kvb"}).out.find("\nd2d4 ?"), std::string::npos);
 }
 
-// ASCII text as Windows Notepad saves "Unicode": UTF-16 with its mark.
-std::string Utf16(const std::string& ascii, bool bigEndian) {
-    std::string text = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char c : ascii) text += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
-    return text;
-}
 
 // Game files as other editors and systems leave them give the book the
 // same games: lines ended by CR alone or CR LF (a line comment ends with
@@ -191,11 +185,6 @@ TEST(BookTool, GameFilesFromOtherEditorsAndSystems) {
                               "[Event \"f\"]\n[Result \"0-1\"]\n\n1. c4 ; a line comment after a move\ne5 0-1\n\n"
                               "[Event \"g\"]\n[Result \"1-0\"]\n\n1. b3 {a comment never closed\n\n"
                               "[Event \"h\"]\n[Result \"1-0\"]\n\n1. g3 d5 1-0\n";
-    const auto ended = [&games](const std::string& end) {
-        std::string text = games;
-        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += end.size()) text.replace(at, 1, end);
-        return text;
-    };
     ToolDirectory reference;
     reference.Put("games.pgn", games);
     const ToolRun plain = reference.Run({"from-pgn", "games.pgn", "-o", "Book.kvb"});
@@ -204,24 +193,13 @@ TEST(BookTool, GameFilesFromOtherEditorsAndSystems) {
     EXPECT_EQ(plain.err, "korvalent-book: games.pgn: game 7: comment '{' not closed; the game ends at the next tag line\n");
     const std::string book = ReadTestFile(reference.path + "/Book.kvb");
     const std::string refused = "korvalent-book: games.pgn: UTF-16 text; save it as UTF-8; nothing written\n";
-    const struct {
-        const char* name;
-        std::string bytes;
-        bool made;  // the same book as from the plain file, else refused
-    } rows[] = {
-        {"CR ends", ended("\r"), true},
-        {"CR LF ends", ended("\r\n"), true},
-        {"a byte-order mark and CR LF ends", "\xEF\xBB\xBF" + ended("\r\n"), true},
-        {"UTF-16 as Notepad saves Unicode", Utf16(ended("\r\n"), false), false},
-        {"UTF-16, big-endian", Utf16(games, true), false},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+    for (const TextForm& form : TextFormsOf(games)) {
+        SCOPED_TRACE(form.name);
         ToolDirectory dir;
-        dir.Put("games.pgn", row.bytes);
+        dir.Put("games.pgn", form.bytes);
         const ToolRun run = dir.Run({"from-pgn", "games.pgn", "-o", "Book.kvb"});
-        EXPECT_EQ(ReadTestFile(dir.path + "/games.pgn"), row.bytes);
-        if (row.made) {
+        EXPECT_EQ(ReadTestFile(dir.path + "/games.pgn"), form.bytes);
+        if (!form.utf16) {
             EXPECT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(run.out, plain.out);
             EXPECT_EQ(run.err, plain.err);

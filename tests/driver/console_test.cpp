@@ -443,11 +443,6 @@ std::string ValuesMoved(i32 first, i32 last, i32 delta) {
     return text;
 }
 
-// The text with each line feed replaced by another line end.
-std::string WithLineEnds(std::string text, const std::string& end) {
-    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += end.size()) text.replace(at, 1, end);
-    return text;
-}
 
 // The evaluation dumps of positions in which the parameters show: kings
 // under attack, passed pawns, pawn and rook endings, minor pieces.

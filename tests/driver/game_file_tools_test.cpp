@@ -62,12 +62,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
-// ASCII text as Windows Notepad saves "Unicode": UTF-16 with its mark.
-std::string Utf16(const std::string& ascii, bool bigEndian) {
-    std::string text = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char c : ascii) text += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
-    return text;
-}
 
 // Lines of a text, each with its line feed.
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -707,11 +701,6 @@ TEST(GameFileToolsRun, EpdFilesFromOtherEditorsAndSystems) {
     // The 25 positions with their line feeds, and with other line ends.
     std::string lf;
     for (i32 i = 0; i < 25; i++) lf += fixture[size_t(i)];
-    const auto ended = [&lf](const std::string& end) {
-        std::string text = lf;
-        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += end.size()) text.replace(at, 1, end);
-        return text;
-    };
     const auto without = [](std::string line) { return line.substr(0, line.size() - 1); };
     // What the plain file prints: a score a line.
     const std::string dir = ToolScratchDir();
@@ -731,14 +720,14 @@ TEST(GameFileToolsRun, EpdFilesFromOtherEditorsAndSystems) {
         std::string sample;   // "-": none made
     } rows[] = {
         {"LF", lf, scores, fixture[9] + fixture[19]},
-        {"CR ends", ended("\r"), scores, without(fixture[9]) + "\r" + without(fixture[19]) + "\r"},
-        {"CR LF ends", ended("\r\n"), scores, without(fixture[9]) + "\r\n" + without(fixture[19]) + "\r\n"},
-        {"CR ends, the last line without one", ended("\r").substr(0, ended("\r").size() - 1), scores,
+        {"CR ends", WithLineEnds(lf, "\r"), scores, without(fixture[9]) + "\r" + without(fixture[19]) + "\r"},
+        {"CR LF ends", WithLineEnds(lf, "\r\n"), scores, without(fixture[9]) + "\r\n" + without(fixture[19]) + "\r\n"},
+        {"CR ends, the last line without one", WithLineEnds(lf, "\r").substr(0, WithLineEnds(lf, "\r").size() - 1), scores,
          without(fixture[9]) + "\r" + without(fixture[19]) + "\r"},
         {"a byte-order mark", "\xEF\xBB\xBF" + lf, scores, fixture[9] + fixture[19]},
-        {"UTF-16 as Notepad saves Unicode", Utf16(ended("\r\n"), false),
+        {"UTF-16 as Notepad saves Unicode", Utf16Text(WithLineEnds(lf, "\r\n"), false),
          "Error reading file in.epd... (UTF-16 text; save it as UTF-8)\n", "-"},
-        {"UTF-16, big-endian", Utf16(lf, true), "Error reading file in.epd... (UTF-16 text; save it as UTF-8)\n", "-"},
+        {"UTF-16, big-endian", Utf16Text(lf, true), "Error reading file in.epd... (UTF-16 text; save it as UTF-8)\n", "-"},
         {"a NUL in line 4", withNul, [&] {
              std::string text;
              for (size_t i = 0; i < 25; i++) text += i == 3 ? "Illegal position (line 4): a NUL byte in the line\n" : scoreLines[i];
@@ -778,11 +767,6 @@ TEST(GameFileToolsRun, PgnFilesFromOtherEditorsAndSystems) {
     const size_t second = games.find("[Event", games.find("[Event") + 1);
     ASSERT_NE(second, std::string::npos);
     games.insert(second, "; a line comment between games\n");
-    const auto ended = [&games](const std::string& end) {
-        std::string text = games;
-        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += end.size()) text.replace(at, 1, end);
-        return text;
-    };
     const auto run = [](const std::string& bytes, std::string* printed, std::string* csv) {
         const std::string dir = ToolScratchDir();
         WriteFile(dir + "/work/source.pgn", bytes);
@@ -796,23 +780,12 @@ TEST(GameFileToolsRun, PgnFilesFromOtherEditorsAndSystems) {
     run(games, &plainPrinted, &plainCsv);
     ASSERT_EQ(LinesOf(plainCsv.substr(0, plainCsv.size() - 1)).size(), std::size(FixtureExports));
     const std::string refused = "Error reading file c:\\work\\source.pgn... (UTF-16 text; save it as UTF-8)\n";
-    const struct {
-        const char* name;
-        std::string bytes;
-        bool read;
-    } rows[] = {
-        {"CR ends", ended("\r"), true},
-        {"CR LF ends", ended("\r\n"), true},
-        {"a byte-order mark and CR LF ends", "\xEF\xBB\xBF" + ended("\r\n"), true},
-        {"UTF-16 as Notepad saves Unicode", Utf16(ended("\r\n"), false), false},
-        {"UTF-16, big-endian", Utf16(games, true), false},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+    for (const TextForm& form : TextFormsOf(games)) {
+        SCOPED_TRACE(form.name);
         std::string printed, csv;
-        run(row.bytes, &printed, &csv);
-        EXPECT_EQ(printed, row.read ? plainPrinted : refused);
-        EXPECT_EQ(csv, row.read ? plainCsv : "(none)");
+        run(form.bytes, &printed, &csv);
+        EXPECT_EQ(printed, form.utf16 ? refused : plainPrinted);
+        EXPECT_EQ(csv, form.utf16 ? "(none)" : plainCsv);
     }
 }
 

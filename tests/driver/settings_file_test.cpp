@@ -370,12 +370,6 @@ TEST(SettingsFile, LongLinesAreReadWholeAndCountOnce) {
                             expected));
 }
 
-// ASCII text as Windows Notepad saves "Unicode": UTF-16 with its mark.
-std::string Utf16(const std::string& ascii, bool bigEndian) {
-    std::string text = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char c : ascii) text += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
-    return text;
-}
 
 // True when every byte of the output is text: printable ASCII, line feeds
 // and well-formed UTF-8, as a GUI can take it.
@@ -400,12 +394,6 @@ TEST(SettingsFile, FilesFromOtherEditorsAndSystems) {
         e.tropism = 150, e.tropismWeight = 300;
         e.resignTimes = 7;
     };
-    const auto ended = [&three](const std::string& end) {
-        std::string text = three;
-        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += end.size())
-            text.replace(at, 1, end);
-        return text;
-    };
     const SettingsCase cases[] = {
         // A long comment, with a key where a read of 249 characters used to end.
         {"a long comment", ";" + std::string(248, 'x') + "Pondering = off\nTropism = 150\n", "",
@@ -419,8 +407,8 @@ TEST(SettingsFile, FilesFromOtherEditorsAndSystems) {
         {"a NUL after a value", std::string("Pondering = off\0\nResignTimes = 7\n", 33), Warning(1, nul),
          [](Echo& e) { e.resignTimes = 7; }},
         {"LF ends", three, "", threeApplied},
-        {"CR ends", ended("\r"), "", threeApplied},
-        {"CR LF ends", ended("\r\n"), "", threeApplied},
+        {"CR ends", WithLineEnds(three, "\r"), "", threeApplied},
+        {"CR LF ends", WithLineEnds(three, "\r\n"), "", threeApplied},
         {"mixed ends, the last line without one", "Pondering = off\rTropism = 150\r\nResignTimes = 7", "",
          threeApplied},
         {"warnings count CR-only lines", "Foo = 1\rTropism = 999\r\rBar\r", 
@@ -433,11 +421,11 @@ TEST(SettingsFile, FilesFromOtherEditorsAndSystems) {
              e.egtbPath = std::string(300, 'p');
              e.tropism = 300, e.tropismWeight = 600;
          }},
-        {"UTF-16 as Notepad saves Unicode", Utf16(ended("\r\n"), false),
+        {"UTF-16 as Notepad saves Unicode", Utf16Text(WithLineEnds(three, "\r\n"), false),
          "Korvalent.ini is not read (UTF-16 text; save it as UTF-8)\n", [](Echo&) {}},
-        {"UTF-16, big-endian", Utf16(three, true), "Korvalent.ini is not read (UTF-16 text; save it as UTF-8)\n",
+        {"UTF-16, big-endian", Utf16Text(three, true), "Korvalent.ini is not read (UTF-16 text; save it as UTF-8)\n",
          [](Echo&) {}},
-        {"UTF-16 without its mark", Utf16("Pondering = off\nTropism = 150\n", false).substr(2),
+        {"UTF-16 without its mark", Utf16Text("Pondering = off\nTropism = 150\n", false).substr(2),
          Warning(1, nul) + Warning(2, nul) + Warning(3, nul), [](Echo&) {}},
         {"a value is a whole word",
          "TranspositionSizeMb = 1,024\nMoveOverhead = 300ms\nTropism150\nCowardice = 50\"\"\nAggressivity = \"120\"\n",

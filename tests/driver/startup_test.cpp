@@ -122,18 +122,7 @@ std::string ShippedValuesWith(i32 position, const std::string& line) {
     return WithLine(ReadTestFile(std::string(KORVALENT_SOURCE_DIR) + "/values.txt"), position, line);
 }
 
-// The text with each line feed replaced by another line end.
-std::string WithLineEnds(std::string text, const std::string& end) {
-    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += end.size()) text.replace(at, 1, end);
-    return text;
-}
 
-// ASCII text as Windows Notepad saves "Unicode": UTF-16 with its mark.
-std::string Utf16Text(const std::string& ascii, bool bigEndian) {
-    std::string text = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char c : ascii) text += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
-    return text;
-}
 
 // A parameter file that cannot be used whole is refused aloud, with the
 // line and the reason, and the engine plays exactly as without a file (the
