@@ -230,7 +230,8 @@ void ApplyKey(const SettingsKey& key, const std::string& value, const std::strin
     if (key.type == KeyType::Text) {
         // A name or path that is no UTF-8 text (saved in another encoding)
         // would reach the GUI in the settings echo: it is refused.
-        if (Shown(restOfLine) != restOfLine) return Warn("Token unknown \"%s\"\n", Shown(restOfLine).c_str());
+        if (ShownText(restOfLine, true) != restOfLine)
+            return Warn("Token unknown \"%s\"\n", Shown(restOfLine).c_str());
         return key.setText(restOfLine.c_str());
     }
     if (key.type == KeyType::Words) {

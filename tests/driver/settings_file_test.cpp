@@ -348,8 +348,8 @@ TEST(SettingsFile, LongLinesAreReadWholeAndCountOnce) {
         ";" + std::string(100000, 'z') + "Pondering = off\n" +
         // Line 5.
         "Cowardice = -1\n" +
-        // Line 6: the path keeps all of its 300 characters.
-        "EGTBPath = " + std::string(300, 'p') + "\n" +
+        // Line 6: the path keeps all of its 2000 characters.
+        "EGTBPath = " + std::string(2000, 'p') + "\n" +
         // Line 7: a setting longer than the limit is skipped too.
         "ResignValue = " + std::string(70000, '1') + "\n" +
         // Line 8: the file's last line has no line feed.
@@ -357,7 +357,7 @@ TEST(SettingsFile, LongLinesAreReadWholeAndCountOnce) {
     Echo expected;
     expected.tropism = 300, expected.tropismWeight = 600;
     expected.cowardice = 0, expected.cowardiceWeight = 0;
-    expected.egtbPath = std::string(300, 'p');
+    expected.egtbPath = std::string(2000, 'p');
     expected.varietyOfPlay = 100;
     const EngineRun run = RunWithSettings(settings);
     EXPECT_EQ(run.exitCode, 0);
