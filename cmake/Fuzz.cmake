@@ -48,8 +48,8 @@ add_custom_target(korvalent_fuzzers)
 # a file of their own (the tablebase files, the book, the learning file).
 set(KORVALENT_RUN_FUZZERS commands values ini pgn epd tables book learning)
 # The book maker's readers, called directly (no engine run): Polyglot books
-# and the PGN games of korvalent-book.
-set(KORVALENT_DIRECT_FUZZERS polyglot book_pgn)
+# and the PGN games of korvalent-book; the line reader of every text file.
+set(KORVALENT_DIRECT_FUZZERS polyglot book_pgn text_lines)
 foreach(fuzzer ${KORVALENT_RUN_FUZZERS} ${KORVALENT_DIRECT_FUZZERS})
     add_executable(fuzz_${fuzzer} "${PROJECT_SOURCE_DIR}/fuzz/${fuzzer}_fuzz.cpp")
     target_compile_options(fuzz_${fuzzer} PRIVATE -fsanitize=fuzzer ${KORVALENT_FUZZ_SANITIZERS} -UNDEBUG)

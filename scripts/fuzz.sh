@@ -13,7 +13,8 @@
 # ("epdevl"'s file), tables (a tablebase file, plain or compressed,
 # registered and probed), book (Book.kvb with "bkm", the book choice and
 # book learning, whole and cut short), learning (Learn.kv1), polyglot (korvalent-book's Polyglot
-# reader and tree walk), book_pgn (korvalent-book's PGN reading). Each run
+# reader and tree walk), book_pgn (korvalent-book's PGN reading), text_lines
+# (the line reader of every text file, read back whole). Each run
 # starts from the seeds in fuzz/corpus/<target> and keeps what it learns in
 # build-fuzz/corpus/<target>. A crash, sanitizer
 # report, leak or hang (over 25 s for one input) stops the target; its input
@@ -33,12 +34,12 @@ while getopts "t:r:j:h" option; do
     t) seconds="$OPTARG" ;;
     j) jobs="$OPTARG" ;;
     r) replay="$(realpath "$OPTARG")" ;;
-    *) sed -n '2,21p' "$0"; exit 2 ;;
+    *) sed -n '2,22p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(commands values ini pgn epd tables book learning polyglot book_pgn)
+[ ${#targets[@]} -gt 0 ] || targets=(commands values ini pgn epd tables book learning polyglot book_pgn text_lines)
 
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DKORVALENT_FUZZ=ON \
     -DKORVALENT_SUBBUILDS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1

@@ -13,7 +13,7 @@ i32 PgnNextChar(PgnStream& in) {
         const i32 keep = in.filled < PgnStepBackLimit ? in.filled : PgnStepBackLimit;
         std::memmove(in.buffer, in.buffer + in.filled - keep, size_t(keep));
         in.next = keep;
-        in.filled = keep + i32(std::fread(in.buffer + keep, 1, size_t(PgnStreamBufferSize - keep), in.file));
+        in.filled = keep + i32(in.text.Read(in.buffer + keep, size_t(PgnStreamBufferSize - keep)));
         if (in.next == in.filled) return EOF;
     }
     in.position++;

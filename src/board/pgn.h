@@ -8,16 +8,20 @@
 #include <cstdio>
 
 #include "board/types.h"
+#include "platform/text_lines.h"
 
 // The file as a byte stream that can step back a few bytes (at most
-// PgnStepBackLimit), read through a buffer of its own. Every reader below
-// returns 1 at the end of the file, 0 otherwise, unless it says else.
+// PgnStepBackLimit), read through a buffer of its own. The text comes from
+// the line reader: every line end (LF, CR LF or CR) is one '\n', and a
+// UTF-8 byte-order mark is skipped; a file in UTF-16 gives no byte, and its
+// reader says so (text.Start()). Every reader below returns 1 at the end of
+// the file, 0 otherwise, unless it says else.
 constexpr i32 PgnStepBackLimit = 16;
 constexpr i32 PgnStreamBufferSize = 1 << 16;
 struct PgnStream {
-    explicit PgnStream(FILE* from) : file(from) {}
-    FILE* file;
-    i64 position = 0;          // bytes consumed so far
+    explicit PgnStream(FILE* from) : text(from) {}
+    TextReader text;
+    i64 position = 0;          // bytes of text consumed so far
     i32 next = 0, filled = 0;  // the next byte of buffer, and the end of its bytes
     // A reader that must not lose the games after a comment or variation
     // left open sets endCommentsAtTags: such a comment or variation then

@@ -14,6 +14,7 @@
 #include "board/position_check.h"
 #include "book/book.h"
 #include "book/book_format.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -175,20 +176,7 @@ i32 PlyOfFen(const std::string& fen) {
 
 // The move text as a warning shows it: a byte that is no printable
 // character (a NUL, a control character) as \xNN.
-std::string Printable(const std::string& text) {
-    std::string shown;
-    for (const char c : text) {
-        const u8 byte = u8(c);
-        if (byte >= ' ' && byte < 0x7F) {
-            shown += c;
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        }
-    }
-    return shown;
-}
+std::string Printable(const std::string& text) { return ShownText(text, false); }
 
 // "12.Nf3" or "12...Nf6" for the move at ply.
 std::string MoveLabel(i32 ply, const std::string& text) {
@@ -240,6 +228,10 @@ PgnBookCounts ReadPgnIntoBook(FILE* file, const std::string& name, i32 plies,
     PgnStream in(file);
     in.endCommentsAtTags = true;
     PgnBookCounts counts;
+    if (in.text.Start() == TextStart::Utf16) {
+        counts.refusal = Utf16Refusal;
+        return counts;
+    }
     const auto gameWarning = [&](i64 game, const std::string& what) {
         warn(name + ": game " + std::to_string(game) + ": " + what);
     };
@@ -320,9 +312,9 @@ PgnBookCounts ReadPgnIntoBook(FILE* file, const std::string& name, i32 plies,
             }
             if (token == 1) break;
         }
-        if (progress && game % 64 == 0) progress(game, in.position);
+        if (progress && game % 64 == 0) progress(game, in.text.Offset());
     }
-    if (progress) progress(counts.games, in.position);
+    if (progress) progress(counts.games, in.text.Offset());
     return counts;
 }
 

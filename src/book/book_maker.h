@@ -65,6 +65,8 @@ struct PgnBookCounts {
     i64 games = 0;         // games met in the file
     i64 cutGames = 0;      // ended early at an illegal or unreadable move
     i64 skippedGames = 0;  // set-up position (FEN tag) that is not a position
+    // Why the file gives no games at all (UTF-16 text), or "".
+    std::string refusal;
 };
 
 using BookWarning = std::function<void(const std::string&)>;
@@ -77,7 +79,8 @@ using PgnProgress = std::function<void(i64 games, i64 bytes)>;
 // illegal, ambiguous or unreadable move ends its game with a warning that
 // names the file (name) and the game number and quotes the move whole; the
 // games after it are read on. A comment or variation left open ends, with
-// a warning, at the next line that starts a tag.
+// a warning, at the next line that starts a tag. Lines may end as on any
+// system; a file in UTF-16 is refused (counts.refusal) unread.
 PgnBookCounts ReadPgnIntoBook(FILE* file, const std::string& name, i32 plies,
                               BookCollector& collector, const BookWarning& warn,
                               const PgnProgress& progress);

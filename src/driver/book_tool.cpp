@@ -320,6 +320,7 @@ int FromPgn(const Arguments& args) {
         const bool failed = std::ferror(file);
         std::fclose(file);
         if (failed) return InputError(path + ": read error");
+        if (!counts.refusal.empty()) return InputError(path + ": " + counts.refusal + "; nothing written");
         if (counts.games == 0)
             return InputError(path + ": no games (no tag pair such as [Event \"...\"]); nothing written");
         total.games += counts.games;

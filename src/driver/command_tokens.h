@@ -1,11 +1,12 @@
-// The command line's tokens and the number and keyword tests every
-// protocol reads its words with.
+// The command line's tokens and the keyword tests every protocol reads its
+// words with; the number reader (platform/number_text.h) comes along.
 #pragma once
 
 #include <string>
 
 #include "board/game_record.h"
 #include "board/types.h"
+#include "platform/number_text.h"
 
 // Token store: the first tokens hold long texts (a FEN, a path), the rest
 // one move each, enough for the move list of the longest game the game
@@ -50,24 +51,3 @@ std::string FirstWordOf(const char* line);
 // Splits the line at any of the separator characters into TokenBuffers;
 // returns the number of tokens, counting an empty last one.
 i32 SplitTokens(const char* line, const char* separators);
-
-// How a number given as text reads.
-enum class NumberReading : u8 { Ok, NotANumber, OutOfRange };
-
-// The one reader of numbers that arrive as text. The whole text, white
-// space around it aside, must be an optional sign and decimal digits
-// ("12abc", "1 2" and "" are no number); with decimals above 0 a point and
-// at least one more digit may follow ("0.2", "1.257"; not "1." or ".5"),
-// and the number is read in units of 10^-decimals, digits past those
-// dropped. Out of min..max (in the same units) it is out of range; only
-// an Ok reading sets *value.
-NumberReading ReadNumber(const char* text, i64 min, i64 max, i64* value, i32 decimals = 0);
-
-// Why a number was refused, as the answers word it: "\"abc\" is not a
-// number" or "\"0\" is out of range 1 to 998" (with decimals the range in
-// the text's unit: "0.01 to 21474836.47"). typed is the text as given.
-std::string NumberRefusal(NumberReading reading, const std::string& typed, i64 min, i64 max,
-                          i32 decimals = 0);
-
-// A value in units of 10^-decimals as text: "5", "0.2", "1.25".
-std::string DecimalText(i64 value, i32 decimals);

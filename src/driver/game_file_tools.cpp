@@ -1,6 +1,7 @@
 #include "driver/game_file_tools.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "eval/material_table.h"
 #include "platform/input_reader.h"
 #include "platform/platform.h"
+#include "platform/text_lines.h"
 #include "search/search_limits.h"
 
 char PgnMoveText[PgnMoveTextSize];
@@ -46,13 +48,16 @@ constexpr i32 DrawnMaterialLimit = 250;
 // and their separators.
 constexpr size_t CsvLineSize = FenTextSize + 31 * 12 + 2;
 
-// "Error opening file NAME..." or "Error writing file NAME...", with the
-// reason in brackets when there is one; over xboard the protocol's error
-// line names the tool's command.
+// "Error opening file NAME...", "Error reading file NAME..." or "Error
+// writing file NAME...", with the reason in brackets when there is one;
+// over xboard the protocol's error line names the tool's command.
 void ReportToolFile(const char* action, const char* path, const std::string& reason) {
     const std::string text = std::string("Error ") + action + " file " + path + "..." +
                              (reason.empty() ? "" : " (" + reason + ")");
-    RefuseCommand(std::strcmp(action, "opening") == 0 ? "cannot open file" : "cannot write file", InputLine, text);
+    const char* errorType = std::strcmp(action, "opening") == 0   ? "cannot open file"
+                            : std::strcmp(action, "reading") == 0 ? "cannot read file"
+                                                                  : "cannot write file";
+    RefuseCommand(errorType, InputLine, text);
 }
 
 // Why one of the tools' files did not open, for its line: nothing for an
@@ -98,18 +103,6 @@ FILE* CreateEpdSample(const std::string& inputPath) {
         reason = "it exists; remove or rename it: epdevl never replaces it";
     ReportToolFile("opening", EpdSamplePath, reason);
     return nullptr;
-}
-
-// Reads one line, its line feed included, however long; false at the end
-// of the file. A last line without its line feed is a line (editors and
-// scripts often leave it off).
-bool ReadWholeLine(FILE* file, std::string& line) {
-    line.clear();
-    for (int c; (c = std::getc(file)) != EOF;) {
-        line += char(c);
-        if (c == '\n') return true;
-    }
-    return !line.empty();
 }
 
 // ---------------------------------------------------------------------------
@@ -294,6 +287,11 @@ i32 ProcessPgnFile() {
     FILE* file = OpenToolFile(PgnSourcePath, "rb");
     if (!file) return 1;
     PgnStream in(file);
+    if (in.text.Start() == TextStart::Utf16) {
+        ReportToolFile("reading", PgnSourcePath, Utf16Refusal);
+        std::fclose(file);
+        return 1;
+    }
     PgnOutputFailed = false;
     i32 games = 0;
 
@@ -333,6 +331,7 @@ i32 ProcessPgnFile() {
             std::fflush(stdout);
         }
     }
+    if (in.text.ErrorNumber()) ReportToolFile("reading", PgnSourcePath, SystemErrorText(in.text.ErrorNumber()));
     std::fclose(file);
     return 1;
 }
@@ -340,29 +339,34 @@ i32 ProcessPgnFile() {
 void EvaluateEpdFile(const char* path) {
     const OpenedFile input = OpenToolInput(path, "r");
     if (!input.file) return;
+    // Lines of any length, with any line ends, a UTF-8 mark skipped.
+    TextReader reader(input.file);
+    if (reader.Start() == TextStart::Utf16) {
+        ReportToolFile("reading", path, Utf16Refusal);
+        std::fclose(input.file);
+        return;
+    }
     FILE* sample = CreateEpdSample(input.path);
     if (!sample) {
         std::fclose(input.file);
         return;
     }
 
-    std::string line;
-    i32 lineCount = 0;
+    TextLine line;
     std::string writeProblem;
-    while (writeProblem.empty() && ReadWholeLine(input.file, line)) {
-        // The position is read without the line's end.
-        std::string position = line;
-        while (!position.empty() && (position.back() == '\n' || position.back() == '\r')) position.pop_back();
-
-        // A refused position prints its refusal and no score.
-        if (ParseFen(position.c_str())) {
+    while (writeProblem.empty() && reader.ReadLine(&line)) {
+        // A refused position prints its refusal, with its line, and no score.
+        const char* refusal = line.nulAt >= 0 ? "a NUL byte in the line" : SetFenPosition(line.text.c_str());
+        if (refusal) {
+            std::printf("Illegal position (line %" PRId64 "): %s\n", line.number, refusal);
+        } else {
             EngineSide = board.SideToMove;
             i32 score = EvalScoreMissing;
             Evaluate(&score);
             std::printf("%d\n", score);
         }
-        lineCount++;
-        if (lineCount % 10 == 0) writeProblem = AppendWhole(sample, line);
+        // Every tenth line, as the file holds it.
+        if (line.number % 10 == 0) writeProblem = AppendWhole(sample, line.text + line.end);
     }
     std::fflush(stdout);
     std::fclose(sample);
@@ -371,5 +375,7 @@ void EvaluateEpdFile(const char* path) {
     if (!writeProblem.empty()) {
         std::remove(EpdSamplePath);
         ReportToolFile("writing", EpdSamplePath, writeProblem + "; it is removed");
+    } else if (reader.ErrorNumber()) {
+        ReportToolFile("reading", path, SystemErrorText(reader.ErrorNumber()));
     }
 }

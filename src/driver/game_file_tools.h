@@ -30,9 +30,11 @@ extern i32 PlyCountTag;
 // rest of that game is read but neither evaluated nor played.
 extern i32 PgnGameFailed;
 
-// pgneval: replays every game of PgnSourcePath. Prints "Error opening file
-// ..." and returns when the PGN file or the CSV file cannot be opened (with
-// the reason, unless the PGN file is missing), and
+// pgneval: replays every game of PgnSourcePath (lines ended as on any
+// system). Prints "Error opening file ..." and returns when the PGN file or
+// the CSV file cannot be opened (with the reason, unless the PGN file is
+// missing), "Error reading file ... (UTF-16 text; save it as UTF-8)" for a
+// game file in UTF-16, and
 // "Error writing file ... (<reason>)" when a line cannot be appended (a
 // full disk), the file then cut back to its last whole line. Always
 // returns 1.
@@ -43,8 +45,11 @@ i32 ProcessPgnFile();
 void EvaluatePgnGame();
 
 // epdevl: prints the static score of every position of the named EPD file
-// (lines of any length, the last one with or without its line feed) and
-// copies every tenth line to EpdSamplePath.
+// (lines of any length, ended as on any system, the last one with or
+// without its end, a UTF-8 mark skipped) and copies every tenth line, as
+// the file has it, to EpdSamplePath. A line that is no position is named:
+// "Illegal position (line 7): <why>". A file in UTF-16 is said, "Error
+// reading file ... (UTF-16 text; save it as UTF-8)", and nothing evaluated.
 // Prints "Error opening file out.epd... (<why>)" and evaluates nothing when
 // that file cannot be made new; a sample that cannot be written whole is
 // removed, with "Error writing file out.epd... (<reason>; it is removed)".

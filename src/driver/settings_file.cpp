@@ -1,9 +1,11 @@
 #include "driver/settings_file.h"
 
+#include <cinttypes>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/modes.h"
 #include "board/pawn_entry.h"
@@ -16,13 +18,13 @@
 #include "eval/personality.h"
 #include "platform/input_reader.h"
 #include "platform/platform.h"
+#include "platform/text_lines.h"
 #include "search/hash_tables.h"
 #include "search/search_limits.h"
 #include "search/time_control.h"
 #include "search/trans_table.h"
 #include "tablebase/tablebase_settings.h"
 
-static_assert(SettingsReadChars < InputLineSize, "a settings read fits the line buffer");
 static_assert(EgtbPathSize >= InputLineSize, "a path list from any command line fits whole");
 
 bool SetTablebasePath(const char* text) {
@@ -36,14 +38,14 @@ bool SetTablebasePath(const char* text) {
 
 namespace {
 
-// Line of the settings file being applied, counting reads from 1.
-i32 SettingsLine = 0;
+// Line of the settings file being applied, counted from 1.
+i64 SettingsLine = 0;
 
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
 void Warn(const char* format, ...) {
-    std::printf("Korvalent.ini(%d) WARNING: ", SettingsLine);
+    std::printf("Korvalent.ini(%" PRId64 ") WARNING: ", SettingsLine);
     va_list arguments;
     va_start(arguments, format);
     std::vprintf(format, arguments);
@@ -217,18 +219,29 @@ const SettingsKey SettingsKeys[] = {
             [](i32 ms) { SetMoveOverhead(ms); }),
 };
 
+// The file's text as a warning or the settings echo shows it: text only,
+// and no longer than a token the line is split into.
+std::string Shown(const std::string& text) { return ShownText(text.substr(0, LongTokenSize - 1), true); }
+
 // Applies a key's value: a word or number the key does not take is
-// reported as an unknown token and changes nothing.
-void ApplyKey(const SettingsKey& key, const char* value, const char* restOfLine) {
-    if (key.type == KeyType::Text) return key.setText(restOfLine);
+// reported as an unknown token and changes nothing. The value is the word
+// the line gives it, read whole; a text is the rest of the line.
+void ApplyKey(const SettingsKey& key, const std::string& value, const std::string& restOfLine) {
+    if (key.type == KeyType::Text) {
+        // A name or path that is no UTF-8 text (saved in another encoding)
+        // would reach the GUI in the settings echo: it is refused.
+        if (ShownText(restOfLine, true) != restOfLine)
+            return Warn("Token unknown \"%s\"\n", Shown(restOfLine).c_str());
+        return key.setText(restOfLine.c_str());
+    }
     if (key.type == KeyType::Words) {
         for (const ValueWord* word = key.words; word->word; word++)
-            if (MatchKeyword(word->word, value)) return key.set(word->value);
-        return Warn("Token unknown \"%s\"\n", value);
+            if (MatchKeyword(word->word, value.c_str())) return key.set(word->value);
+        return Warn("Token unknown \"%s\"\n", Shown(value).c_str());
     }
     i64 number = 0;
-    if (ReadNumber(value, INT32_MIN, INT32_MAX, &number) != NumberReading::Ok)
-        return Warn("Token unknown \"%s\"\n", value);
+    if (ReadNumber(value.c_str(), INT32_MIN, INT32_MAX, &number) != NumberReading::Ok)
+        return Warn("Token unknown \"%s\"\n", Shown(value).c_str());
     if (number < key.low || number > key.high) {
         if (key.fallbackWarning) {
             Warn("%s", key.fallbackWarning);
@@ -244,49 +257,48 @@ void ApplyKey(const SettingsKey& key, const char* value, const char* restOfLine)
 // A tab is a blank; a line ends at its first other control character.
 // Bytes from 128 up belong to the text: a file name written in UTF-8
 // ("böök.kvb") is taken whole.
-void CleanSettingsLine(char* line) {
-    for (char* c = line; *c; c++) {
-        if (*c == '\t') {
-            *c = ' ';
-        } else if (u8(*c) < 32) {
-            *c = '\0';
+void CleanSettingsLine(std::string& line) {
+    for (size_t at = 0; at < line.size(); at++) {
+        if (line[at] == '\t') {
+            line[at] = ' ';
+        } else if (u8(line[at]) < 32) {
+            line.resize(at);
             return;
         }
     }
 }
 
-// continuesLongLine: the piece is the rest of a line longer than one read,
-// whose warning has been given; what it holds is no key the user wrote.
-void ApplySettingsLine(char* line, bool continuesLongLine) {
+// The key the line begins with and the name it was known by, or null.
+const SettingsKey* KeyOfLine(const char* line, const char** name) {
+    for (const SettingsKey& key : SettingsKeys) {
+        for (const char* spelling : {key.name, key.otherName}) {
+            if (spelling && MatchKeyword(spelling, line)) {
+                *name = spelling;
+                return &key;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void ApplySettingsLine(std::string line) {
     CleanSettingsLine(line);
     // Empty and blank lines, and lines whose first character that is not a
     // blank is ';', are comments.
-    const char* text = line + std::strspn(line, " ");
-    if (text[0] == '\0' || text[0] == ';') return;
-    const i32 tokens = SplitTokens(line, " =\r\n,\"");
-    const char* value = TokenBuffers[1];
-    const char* restOfLine = value[0] ? line + TokenOffsets[1] : "";
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line[first] == ';') return;
+    const i32 tokens = SplitTokens(line.c_str(), " =,\"");
     // A key is known by the beginning of the line: "Tropismus = 250" sets
     // Tropism.
-    for (const SettingsKey& key : SettingsKeys) {
-        if (MatchKeyword(key.name, line) || (key.otherName && MatchKeyword(key.otherName, line))) {
-            // A key without a value changes nothing.
-            if (tokens >= 2) ApplyKey(key, value, restOfLine);
-            return;
-        }
-    }
-    if (!continuesLongLine) Warn("Key unknown \"%s\"\n", TokenBuffers[0]);
-}
-
-// True when the read in line stopped at its length limit with more of the
-// same line to come (not just its line feed or the end of the file).
-bool LineGoesOn(const char* line, FILE* file) {
-    const size_t length = std::strlen(line);
-    if (length < size_t(SettingsReadChars) || line[length - 1] == '\n') return false;
-    const int next = std::fgetc(file);
-    if (next == EOF) return false;
-    std::ungetc(next, file);
-    return next != '\n';
+    const char* name = nullptr;
+    const SettingsKey* key = KeyOfLine(line.c_str(), &name);
+    if (!key) return Warn("Key unknown \"%s\"\n", Shown(TokenBuffers[0]).c_str());
+    // "Tropism150" is the key Tropism without a value.
+    if (tokens < 2 || TokenBuffers[1][0] == '\0') return Warn("Value missing for %s\n", name);
+    // The value is a whole word: "1,024" is no number, rather than 1.
+    const size_t valueStart = TokenOffsets[1];
+    const size_t valueEnd = line.find_first_of(" \"", valueStart);
+    ApplyKey(*key, line.substr(valueStart, valueEnd - valueStart), line.substr(valueStart));
 }
 
 }  // namespace
@@ -315,19 +327,30 @@ void ReadIniFile() {
     }
     FILE* file = opened.file;
     if (file == nullptr) return;
-    // A byte-order mark (Windows editors write one) is no part of the first setting.
-    SkipByteOrderMark(file);
-    SettingsLine = 0;
-    // Each read stops after SettingsReadChars characters; the rest of a longer
-    // line comes with the next read, as a line of its own.
-    bool continuesLongLine = false;
-    while (std::fgets(InputLine, SettingsReadChars + 1, file)) {
-        SettingsLine += 1;
-        const bool goesOn = LineGoesOn(InputLine, file);
-        if (goesOn && !continuesLongLine)
-            Warn("Line too long; read in pieces of %d characters\n", SettingsReadChars);
-        ApplySettingsLine(InputLine, continuesLongLine);
-        continuesLongLine = goesOn;
+    // A byte-order mark (Windows editors write one) is no part of the first
+    // setting; UTF-16 holds no line a byte-wise reader can take.
+    TextReader reader(file, SettingsLineChars);
+    if (reader.Start() == TextStart::Utf16) {
+        std::printf("%s is not read (%s)\n", SettingsFileName, Utf16Refusal);
+        std::fflush(stdout);
+    }
+    // Every line once, whole: a long line, or one holding a NUL byte (a
+    // damaged file), is skipped whole, so that nothing in it can be taken
+    // for a setting.
+    TextLine line;
+    while (reader.ReadLine(&line)) {
+        SettingsLine = line.number;
+        if (line.tooLong)
+            Warn("Line too long (over %d characters); skipped\n", SettingsLineChars);
+        else if (line.nulAt >= 0)
+            Warn("Line holds a NUL byte; skipped\n");
+        else
+            ApplySettingsLine(line.text);
+    }
+    if (reader.ErrorNumber()) {
+        std::printf("%s cannot be read to its end (%s)\n", SettingsFileName,
+                    SystemErrorText(reader.ErrorNumber()).c_str());
+        std::fflush(stdout);
     }
     std::fclose(file);
 }

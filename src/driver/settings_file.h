@@ -4,25 +4,33 @@
 #pragma once
 
 #include "board/types.h"
+#include "platform/input_reader.h"
 
 constexpr const char* SettingsFileName = "Korvalent.ini";
-// One read takes at most this many characters; a longer line is read in
-// pieces, and each piece counts as a line of its own.
-constexpr i32 SettingsReadChars = 249;
+// A line may be as long as a command line (a path list that "setoption"
+// takes fits here too); a longer one is skipped whole, with a warning.
+constexpr i32 SettingsLineChars = InputLineSize - 2;
 
 // Every setting the file may change at the value it has without the file.
 // Start-up sets them just before it reads the file.
 void SetSettingsDefaults();
 
 // Reads the settings file of the working directory, when there is one, and
-// applies every key it knows. A key is known by the beginning of its line,
-// without regard to case: the first key of the table that begins the line
-// takes it ("Tropismus = 250" sets Tropism). Bad values are reported as
+// applies every key it knows. Lines end in LF, CR LF or CR alike; a UTF-8
+// byte-order mark is skipped, and a file in UTF-16 is said and not read. A
+// key is known by the beginning of its line, without regard to case: the
+// first key of the table that begins the line takes it ("Tropismus = 250"
+// sets Tropism). Its value is one word, up to a blank or a quote, read
+// whole: "1,024" is no number. Bad values are reported as
 // "Korvalent.ini(<line>) WARNING: ..." and replaced by a default or
-// clamped; a line that begins with no key ("Key unknown"), and a value that
-// is no word the key takes or no 32-bit integer ("Token unknown"), are
-// reported and change nothing; comments and blank lines are silent. A tab
-// is a blank. The keys are one table in the source, a line each.
+// clamped; a line that begins with no key ("Key unknown"), a key without a
+// value ("Value missing"), and a value that is no word the key takes or no
+// 32-bit integer ("Token unknown"), are reported and change nothing; so is
+// a line longer than SettingsLineChars or holding a NUL byte, skipped whole.
+// Comments and blank lines are silent. A tab is a blank. A warning shows
+// the file's text as text: any byte that is not (a control character, a
+// byte of another encoding than UTF-8) as \xNN. The keys are one table in
+// the source, a line each.
 void ReadIniFile();
 
 // Copies a tablebase path list into EgtbPath. Any list a command or a

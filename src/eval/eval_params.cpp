@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/number_text.h"
 #include "platform/platform.h"
+#include "platform/text_lines.h"
 
 // ---------------------------------------------------------------------------
 // Storage. Zero here; the built-in values are set before main() runs (see
@@ -606,107 +608,88 @@ void SetBuiltInEvalParams() {
 
 constexpr const char* ValuesFileName = "values.txt";
 
-// Positions whose values every load resets before reading: the imbalance
-// bonuses, their companions and the piece values.
-constexpr i32 FirstResetPosition = 9;
-constexpr i32 LastResetPosition = 36;
-
 // The file whose numbers are in force: the path of the last load that read
-// it whole, or of the last write. A file that is there but was not loaded
-// (refused, or put there after a load that found none) holds the user's
-// numbers, not the engine's: writing the values in force over it would
-// destroy them.
+// it whole, or of the last write, and the digest of its bytes as they were
+// read or written. A file that is there but was not loaded (refused, or put
+// there after a load that found none), or that has changed since (edited,
+// or replaced by another file of that name or of the name in another case),
+// holds the user's numbers, not the engine's: writing the values in force
+// over it would destroy them.
 static std::string ValuesInForcePath;
-
-static bool IsSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+static u64 ValuesInForceDigest = 0;
 
 // A word of the file as a refusal quotes it: bytes that are no printable
 // ASCII as \xNN (a NUL of UTF-16 text, a stray mark), cut after
 // QuotedWordChars characters with "...".
-namespace {
-struct QuotedWord {
-    static constexpr size_t QuotedWordChars = 24;
-    std::string text;
-    bool cut = false;
-    void Add(int c) {
-        if (cut) return;
-        if (text.size() >= QuotedWordChars) {
-            text += "...";
-            cut = true;
-        } else if (c > ' ' && c < 0x7F) {
-            text += char(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(c) & 0xFFu);
-            text += escaped;
-        }
+static std::string QuotedWord(const std::string& word) {
+    constexpr size_t QuotedWordChars = 24;
+    std::string shown;
+    for (const char c : word) {
+        if (shown.size() >= QuotedWordChars) return shown + "...";
+        shown += ShownText(std::string(1, c), false);
     }
-};
-}  // namespace
+    return shown;
+}
 
 static_assert(EvalParamCount == 3280 && MinParamValue == -32768 && MaxParamValue == 32767,
               "the refusals below name the count and the range");
 
-// Reads the numbers of "values.txt": words between white space of any kind,
-// each an optional sign and decimal digits in MinParamValue..MaxParamValue,
-// at most EvalParamCount of them. "" when the file is that and nothing else;
-// else why not, with the line of the word refused:
-// `line 11: "abc" is no number`.
-static std::string ReadValueWords(FILE* file, std::vector<i32>& values) {
-    i32 line = 1;
-    int c = std::getc(file);
-    for (;;) {
-        for (; c != EOF && IsSpace(c); c = std::getc(file))
-            if (c == '\n') line++;
-        if (c == EOF) return "";
-        // One word, to the next white space: read whole, so that "12abc" is
-        // refused as a word rather than taken as 12.
-        QuotedWord quoted;
-        const bool negative = c == '-';
-        bool digitsOnly = true, anyDigit = false;
-        // Digits beyond the range only need to be told apart from it.
-        constexpr i64 Beyond = i64(MaxParamValue) + 2;
-        i64 magnitude = 0;
-        for (bool first = true; c != EOF && !IsSpace(c); c = std::getc(file), first = false) {
-            quoted.Add(c);
-            if (c >= '0' && c <= '9') {
-                anyDigit = true;
-                magnitude = std::min(magnitude * 10 + (c - '0'), Beyond);
-            } else if (!(first && (c == '-' || c == '+'))) {
-                digitsOnly = false;
-            }
+// White space between numbers, line ends aside (the line reader takes them).
+constexpr const char* ValueSpace = " \t\v\f";
+// No line of the file is longer: all 3280 numbers on one line, a blank
+// between them, still take fewer characters.
+constexpr i64 LongestValuesLine = 1 << 16;
+
+// Reads the numbers of "values.txt": words between white space of any kind
+// on lines with any line ends, each an optional sign and decimal digits in
+// MinParamValue..MaxParamValue, at most EvalParamCount of them. "" when the
+// file is that and nothing else; else why not, with the line of the word
+// refused: `line 11: "abc" is no number`.
+static std::string ReadValueWords(TextReader& reader, std::vector<i32>& values) {
+    TextLine line;
+    while (reader.ReadLine(&line)) {
+        const std::string where = "line " + std::to_string(line.number) + ": ";
+        if (line.tooLong) return where + "longer than " + std::to_string(LongestValuesLine) + " characters";
+        for (size_t at = line.text.find_first_not_of(ValueSpace); at != std::string::npos;
+             at = line.text.find_first_not_of(ValueSpace, at)) {
+            // One word, to the next white space: read whole, so that "12abc"
+            // is refused as a word rather than taken as 12.
+            const size_t end = line.text.find_first_of(ValueSpace, at);
+            const std::string word = line.text.substr(at, end - at);
+            at = end;
+            i64 value = 0;
+            // A NUL byte (UTF-16 text without its mark) ends no number.
+            const NumberReading reading = word.find('\0') != std::string::npos
+                                              ? NumberReading::NotANumber
+                                              : ReadNumber(word.c_str(), MinParamValue, MaxParamValue, &value);
+            const char* fault = nullptr;
+            if (i32(values.size()) == EvalParamCount)
+                fault = "is beyond the 3280 numbers";
+            else if (reading == NumberReading::NotANumber)
+                fault = "is no number";
+            else if (reading == NumberReading::OutOfRange)
+                fault = "is out of range -32768 to 32767";
+            if (fault) return where + "\"" + QuotedWord(word) + "\" " + fault;
+            values.push_back(i32(value));
         }
-        const i64 value = negative ? -magnitude : magnitude;
-        const char* fault = nullptr;
-        if (i32(values.size()) == EvalParamCount)
-            fault = "is beyond the 3280 numbers";
-        else if (!digitsOnly || !anyDigit)
-            fault = "is no number";
-        else if (value < MinParamValue || value > MaxParamValue)
-            fault = "is out of range -32768 to 32767";
-        if (fault) return "line " + std::to_string(line) + ": \"" + quoted.text + "\" " + fault;
-        values.push_back(i32(value));
     }
+    return "";
 }
 
-// Why the file at path gives no values, or "" with its values read: the
-// text of the refusal, after "Error loading values.txt". A missing file is
-// said without a reason.
-static std::string ReadValuesFile(const char* path, std::vector<i32>& values, bool* missing) {
+// Why the file at path gives no values, or "" with its values read and the
+// digest of its bytes: the text of the refusal, after "Error loading
+// values.txt". A missing file is said without a reason.
+static std::string ReadValuesFile(const char* path, std::vector<i32>& values, u64* digest, bool* missing) {
     // Only a regular file: a FIFO of that name would hold start-up for ever.
-    const OpenedFile opened = OpenRegularFile(path, "r");
+    const OpenedFile opened = OpenRegularFile(path, "rb");
     *missing = opened.failure == OpenFailure::Missing;
     if (opened.failure == OpenFailure::NotRegular) return "not a regular file";
     if (!opened.file) return *missing ? "" : SystemErrorText(opened.errorNumber);
-    std::string problem;
     // The numbers are ASCII: UTF-8 with or without its mark, never UTF-16.
-    if (SkipByteOrderMark(opened.file) == TextStart::Utf16)
-        problem = "UTF-16 text; save it as UTF-8";
-    else
-        problem = ReadValueWords(opened.file, values);
-    if (problem.empty() && std::ferror(opened.file)) problem = SystemErrorText(errno);
+    TextReader reader(opened.file, LongestValuesLine);
+    std::string problem = reader.Start() == TextStart::Utf16 ? Utf16Refusal : ReadValueWords(reader, values);
+    if (problem.empty() && reader.ErrorNumber()) problem = SystemErrorText(reader.ErrorNumber());
+    *digest = reader.Digest();
     std::fclose(opened.file);
     // Nothing but white space holds no values at all.
     if (problem.empty() && values.empty()) problem = "empty";
@@ -716,21 +699,20 @@ static std::string ReadValuesFile(const char* path, std::vector<i32>& values, bo
 bool LoadValues() { return LoadValuesFrom(ValuesFileName); }
 
 bool LoadValuesFrom(const char* path) {
-    // The material parameters start from zero on every load; everything else
-    // keeps its current value unless the file supplies one.
-    for (i32 position = FirstResetPosition; position <= LastResetPosition; position++)
-        ParamAt(position) = 0;
-    std::memset(MaterialImbalance, 0, sizeof MaterialImbalance);
-    ClearCorrectionTables();
-    SetAttackerCountWeight(false);
+    // A load gives what a start-up with this file gives ("reload" too):
+    // every parameter starts from its built-in value, and the file's
+    // numbers replace them.
+    SetBuiltInEvalParams();
 
     // A file is used whole or not at all: one refused for any reason plays
-    // the values a missing file leaves, and says why. A short file is whole:
-    // the positions after its last number keep their values.
+    // the built-in values, as a missing file does, and says why. A short
+    // file is whole: the positions after its last number keep their
+    // built-in values.
     std::vector<i32> values;
     values.reserve(EvalParamCount);
     bool missing = false;
-    const std::string problem = ReadValuesFile(path, values, &missing);
+    u64 digest = 0;
+    const std::string problem = ReadValuesFile(path, values, &digest, &missing);
     if (missing || !problem.empty()) {
         ValuesInForcePath.clear();
         std::printf("Error loading values.txt%s\n", problem.empty() ? "" : (" (" + problem + ")").c_str());
@@ -742,6 +724,7 @@ bool LoadValuesFrom(const char* path) {
         for (i32 k = 0; k < slot.count && next < i32(values.size()); k++)
             SlotValue(slot, k) = values[size_t(next++)];
     ValuesInForcePath = path;
+    ValuesInForceDigest = digest;
 
     ApplyCorrections();
     SetAttackerCountWeight(true);
@@ -751,6 +734,18 @@ bool LoadValuesFrom(const char* path) {
 
 bool WriteValues() { return WriteValuesTo(ValuesFileName); }
 
+// Why the file at target, which is there, may not be replaced by the values
+// in force, or "" when it holds them: the file loaded or written last, with
+// the same bytes.
+static std::string UserValuesProblem(const char* path, const std::string& target) {
+    if (ValuesInForcePath != path) return "it was not loaded and is kept: mend it and \"reload\", or move it away";
+    const OpenedFile opened = OpenRegularFileAsNamed(target, "rb");
+    u64 digest = 0;
+    const bool same = opened.file && FileDigest(opened.file, &digest) && digest == ValuesInForceDigest;
+    if (opened.file) std::fclose(opened.file);
+    return same ? "" : "it changed after it was loaded and is kept: \"reload\" it, or move it away";
+}
+
 bool WriteValuesTo(const char* path) {
     // The file loading reads (its name matched without regard to case, a
     // link followed to where it leads) is the one replaced, and only once
@@ -759,19 +754,18 @@ bool WriteValuesTo(const char* path) {
     std::string problem;
     const std::string target = ResolvePathTranslated(path);
     bool written = writer.Open(target, &problem);
-    // A file the engine did not load holds numbers that are not in force.
+    // A file whose numbers are not those in force is the user's.
     FileIdentity there;
-    if (written && ValuesInForcePath != path && PathIdentity(target, &there)) {
-        problem = "it was not loaded and is kept: mend it and \"reload\", or move it away";
-        written = false;
+    if (written && PathIdentity(target, &there)) {
+        problem = UserValuesProblem(path, target);
+        written = problem.empty();
     }
-    for (const ParamSlot& slot : ParamSlots) {
-        for (i32 k = 0; k < slot.count && written; k++) {
-            if (std::fprintf(writer.File(), "%d\n", SlotValue(slot, k)) < 0) {
-                problem = std::strerror(errno);
-                written = false;
-            }
-        }
+    std::string text;
+    for (const ParamSlot& slot : ParamSlots)
+        for (i32 k = 0; k < slot.count; k++) text += std::to_string(SlotValue(slot, k)) + "\n";
+    if (written && std::fwrite(text.data(), 1, text.size(), writer.File()) != text.size()) {
+        problem = std::strerror(errno);
+        written = false;
     }
     if (written) written = writer.Commit(&problem);
     if (!written) {
@@ -780,6 +774,7 @@ bool WriteValuesTo(const char* path) {
         return false;
     }
     ValuesInForcePath = path;
+    ValuesInForceDigest = Fnv1a(FnvStart, text.data(), text.size());
     return true;
 }
 

@@ -231,23 +231,29 @@ constexpr i32 PinIndex(PieceType pinner, PieceType pinned) { return pinner * 8 +
 void SetBuiltInEvalParams();
 
 // Reads "values.txt" from the working directory (LoadValuesFrom for any
-// other path). Resets the material parameters first; every value the file
-// does not supply (a short file) keeps its current value. A file is used
-// whole or not at all: without one, "Error loading values.txt" and false;
-// one that cannot be used is refused the same way, with the reason in
-// brackets ("line 11: \"abc\" is no number", a number out of
-// MinParamValue..MaxParamValue, more than EvalParamCount numbers, UTF-16
-// text, "empty"). A UTF-8 byte-order mark at the start is skipped.
+// other path), as start-up does: every parameter starts from its built-in
+// value (SetBuiltInEvalParams), and the file's numbers replace them, so a
+// "reload" gives exactly what a start-up with that file gives. The file is
+// read with the line reader: lines end in LF, CR LF or CR, a UTF-8
+// byte-order mark is skipped, the numbers are words between white space,
+// each read whole. A file is used whole or not at all: without one, "Error
+// loading values.txt" and false; one that cannot be used is refused the
+// same way, with the reason in brackets ("line 11: \"abc\" is no number",
+// a number out of MinParamValue..MaxParamValue, more than EvalParamCount
+// numbers, UTF-16 text, "empty"), and the built-in values play. A short
+// file is used, the rest keeping the built-in values.
 bool LoadValues();
 bool LoadValuesFrom(const char* path);
 
 // Writes the 3280 current values, one per line, to "values.txt" (or path)
 // through a temporary file renamed over it (AtomicFileWriter), so a failure
 // leaves the old file whole; through a link, the file it leads to is
-// written and the link stays. A file there that the last load did not read
-// (refused, or put there after a load found none) is never replaced: it
-// holds the user's numbers, not those in force. Prints "Error writing
-// values.txt (<reason>); nothing written" and returns false on failure.
+// written and the link stays. A file there whose numbers are not those in
+// force is never replaced: one the last load did not read (refused, or put
+// there after a load found none), and one whose bytes are no longer those
+// loaded or written last (edited, or replaced by another file of that name
+// or of the name in another case). Prints "Error writing values.txt
+// (<reason>); nothing written" and returns false on failure.
 bool WriteValues();
 bool WriteValuesTo(const char* path);
 

@@ -321,15 +321,6 @@ std::string ResolvePathTranslated(const char* path) {
     return match.empty() ? InMatchedDirectory(translated) : match;
 }
 
-TextStart SkipByteOrderMark(FILE* file) {
-    unsigned char start[3];
-    const size_t got = std::fread(start, 1, sizeof start, file);
-    if (got == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) return TextStart::Utf8Mark;
-    std::rewind(file);
-    const bool utf16 = got >= 2 && ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF));
-    return utf16 ? TextStart::Utf16 : TextStart::Plain;
-}
-
 // The open(2) flags of an fopen mode, and the mode fdopen takes for them.
 static bool OpenFlagsOfMode(const char* mode, int* flags, std::string* streamMode) {
     const bool update = std::strchr(mode, '+') != nullptr;

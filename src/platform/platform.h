@@ -96,14 +96,9 @@ bool IsRegularFile(FILE* file);
 
 // How a text file begins. Windows editors start UTF-8 text with a
 // byte-order mark (EF BB BF) and save "Unicode" text as UTF-16, which
-// starts with its own mark (FF FE or FE FF).
+// starts with its own mark (FF FE or FE FF). The line reader
+// (text_lines.h) tells it.
 enum class TextStart { Plain, Utf8Mark, Utf16 };
-
-// Reads past a UTF-8 byte-order mark at the start of the file just opened
-// (it is no part of the text) and leaves any other start to be read. Says
-// what the file begins with, so that a reader can refuse UTF-16, which no
-// byte-wise reader can take.
-TextStart SkipByteOrderMark(FILE* file);
 
 // Where a file written under path lands, and whether it may be replaced.
 // Symbolic links are followed to the file they lead to (which need not

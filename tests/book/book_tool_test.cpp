@@ -174,6 +174,44 @@ TEST(BookTool, HostilePgnInputsLoseNoLaterGame) {
     EXPECT_NE(dir.Run({"show", "Book.kvb"}).out.find("\nd2d4 ?"), std::string::npos);
 }
 
+
+// Game files as other editors and systems leave them give the book the
+// same games: lines ended by CR alone or CR LF (a line comment ends with
+// its line, a comment left open ends at the next tag line), a UTF-8 mark
+// before the first tag. UTF-16 is refused with one line and no book.
+TEST(BookTool, GameFilesFromOtherEditorsAndSystems) {
+    const std::string games = std::string(RoundTripPgn) +
+                              "\n; a line comment between games\n"
+                              "[Event \"f\"]\n[Result \"0-1\"]\n\n1. c4 ; a line comment after a move\ne5 0-1\n\n"
+                              "[Event \"g\"]\n[Result \"1-0\"]\n\n1. b3 {a comment never closed\n\n"
+                              "[Event \"h\"]\n[Result \"1-0\"]\n\n1. g3 d5 1-0\n";
+    ToolDirectory reference;
+    reference.Put("games.pgn", games);
+    const ToolRun plain = reference.Run({"from-pgn", "games.pgn", "-o", "Book.kvb"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out, "Book.kvb: 13 positions, 20 moves, from 8 games up to ply 30\n");
+    EXPECT_EQ(plain.err, "korvalent-book: games.pgn: game 7: comment '{' not closed; the game ends at the next tag line\n");
+    const std::string book = ReadTestFile(reference.path + "/Book.kvb");
+    const std::string refused = "korvalent-book: games.pgn: UTF-16 text; save it as UTF-8; nothing written\n";
+    for (const TextForm& form : TextFormsOf(games)) {
+        SCOPED_TRACE(form.name);
+        ToolDirectory dir;
+        dir.Put("games.pgn", form.bytes);
+        const ToolRun run = dir.Run({"from-pgn", "games.pgn", "-o", "Book.kvb"});
+        EXPECT_EQ(ReadTestFile(dir.path + "/games.pgn"), form.bytes);
+        if (!form.utf16) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.out, plain.out);
+            EXPECT_EQ(run.err, plain.err);
+            EXPECT_EQ(ReadTestFile(dir.path + "/Book.kvb"), book);
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, refused);
+            EXPECT_EQ(dir.Files(), std::set<std::string>{"games.pgn"});
+        }
+    }
+}
+
 TEST(BookTool, BadInputAndBadUsage) {
     ToolDirectory dir;
     const std::string pgn = dir.Put("games.pgn", RoundTripPgn);

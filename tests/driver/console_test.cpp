@@ -1,6 +1,8 @@
 // The console commands driven through the real executable, as a person or
 // an xboard interface drives them.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -427,6 +429,191 @@ TEST(Console, WriteValuesKeepsAFileThatWasNotLoaded) {
     }
     engine.Send("quit");
     EXPECT_EQ(engine.WaitExit(30000), 0);
+}
+
+// The shipped values.txt with every number from line first to line last
+// (1..3280) moved by delta: a user's file that differs from the built-in
+// values in terms every position shows.
+std::string ValuesMoved(i32 first, i32 last, i32 delta) {
+    std::istringstream shipped(ReadTestText(std::string(KORVALENT_SOURCE_DIR) + "/values.txt"));
+    std::string text;
+    i32 position = 1;
+    for (std::string line; std::getline(shipped, line); position++)
+        text += (position >= first && position <= last ? std::to_string(std::stoi(line) + delta) : line) + "\n";
+    return text;
+}
+
+
+// The evaluation dumps of positions in which the parameters show: kings
+// under attack, passed pawns, pawn and rook endings, minor pieces.
+const char* const EvaluatedPositions =
+    "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\nevl\n"
+    "setboard 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\nevl\n"
+    "setboard 8/8/4k3/8/2P5/4K3/8/8 w - - 0 1\nevl\n"
+    "setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 1\nevl\n"
+    "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\nevl\n";
+
+// "reload" gives exactly what a start-up in that folder gives: after a
+// user's file was loaded, a reload without a file, or of a file it
+// refuses, plays every built-in value (nothing of the old file stays); a
+// file of fewer than 3280 numbers takes the built-in values for the rest;
+// a file with other line ends or a byte-order mark reads as the plain one.
+// It says what start-up says, and leaves the folder as it was.
+TEST(Console, ReloadGivesWhatAStartUpWithTheFolderGives) {
+    const std::string user = ValuesMoved(2953, 3280, 5);
+    const std::string other = ValuesMoved(1, 3280, -3);
+    size_t cut = 0;
+    for (i32 line = 0; line < 3000; line++) cut = other.find('\n', cut) + 1;
+    const std::string shortFile = other.substr(0, cut);
+    const std::string removed = "(removed)";
+    const std::vector<std::string> loaded, missing = {"Error loading values.txt"};
+    const struct {
+        const char* name;
+        std::string file;  // values.txt of the folder
+        std::vector<std::string> said;  // by start-up and reload alike
+    } rows[] = {
+        {"no file", removed, missing},
+        {"a refused file", "10\nabc\n" + other, {"Error loading values.txt (line 2: \"abc\" is no number)"}},
+        {"a short file", shortFile, loaded},
+        {"another whole file", other, loaded},
+        {"another file with CR ends", WithLineEnds(other, "\r"), loaded},
+        {"another file with CR LF ends and a mark", "\xEF\xBB\xBF" + WithLineEnds(other, "\r\n"), loaded},
+        {"the same file", user, loaded},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A start-up with the folder.
+        const std::string freshDir = MakeScratchDir();
+        if (row.file != removed) std::ofstream(freshDir + "/values.txt", std::ios::binary) << row.file;
+        const EngineRun fresh = RunEngine(std::string("isready\n") + EvaluatedPositions + "quit\n", 30, freshDir);
+        ASSERT_EQ(fresh.exitCode, 0);
+        const size_t ready = fresh.output.find("readyok\n");
+        ASSERT_NE(ready, std::string::npos) << fresh.output;
+        std::vector<std::string> startupSaid;
+        std::istringstream startup(fresh.output.substr(0, ready));
+        for (std::string line; std::getline(startup, line);)
+            if (line.find("values.txt") != std::string::npos) startupSaid.push_back(line);
+
+        // The user's file loaded at start-up, then the folder changed and reloaded.
+        const std::string dir = MakeScratchDir();
+        const std::string path = dir + "/values.txt";
+        std::ofstream(path, std::ios::binary) << user;
+        EnginePipe engine(dir);
+        ASSERT_TRUE(engine.WaitFor("No EGTB files found", 30000)) << engine.Transcript();
+        ASSERT_EQ(engine.Find("Error loading"), -1) << engine.Transcript();
+        if (row.file == removed)
+            std::remove(path.c_str());
+        else
+            std::ofstream(path, std::ios::binary) << row.file;
+        const auto before = DirectoryDigest(dir);
+        const int from = int(engine.lines.size());
+        engine.Send("reload");
+        engine.Send("isready");
+        ASSERT_TRUE(engine.WaitFor("readyok", 30000)) << engine.Transcript();
+        const std::vector<std::string> reloadSaid(engine.lines.begin() + from, engine.lines.end() - 1);
+        EXPECT_EQ(startupSaid, row.said);
+        EXPECT_EQ(reloadSaid, row.said);
+        std::istringstream positions(EvaluatedPositions);
+        for (std::string command; std::getline(positions, command);) engine.Send(command);
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(30000), 0);
+        std::string dumps;
+        for (size_t i = size_t(engine.Find("readyok")) + 1; i < engine.lines.size(); i++) dumps += engine.lines[i] + "\n";
+        EXPECT_NE(dumps.find("Heuristic = "), std::string::npos) << dumps;
+        EXPECT_EQ(dumps, fresh.output.substr(ready + 8));
+        EXPECT_EQ(DirectoryDigest(dir), before);
+    }
+}
+
+// "writevalues" never replaces a values.txt the user changed after it was
+// loaded: edited in place (also with its size and time as before),
+// replaced by another file of that name, or by one of the name in another
+// case. It says so and the file stays byte for byte. A file that holds the
+// bytes loaded (put back, or only touched) holds the values in force and is
+// written.
+TEST(Console, WriteValuesKeepsAFileChangedAfterItWasLoaded) {
+    const std::string user = ValuesMoved(2953, 3280, 5);
+    // Line 100 as an editor changes it: another number of the same length.
+    std::string edited = user;
+    size_t at = 0;
+    for (i32 line = 1; line < 100; line++) at = edited.find('\n', at) + 1;
+    ASSERT_TRUE(edited[at] >= '0' && edited[at] <= '8');
+    edited[at]++;
+    const std::string changed =
+        "Error writing values.txt (it changed after it was loaded and is kept: \"reload\" it, or move it away); "
+        "nothing written";
+    struct Row {
+        const char* name;
+        void (*change)(const std::string& dir, const std::string& edited, const std::string& user);
+        bool refused;
+        const char* name_in_folder;  // the file written or kept
+    };
+    const Row rows[] = {
+        {"line 100 edited in place",
+         [](const std::string& dir, const std::string& text, const std::string&) {
+             std::ofstream(dir + "/values.txt", std::ios::binary | std::ios::trunc) << text + "\n";
+         },
+         true, "values.txt"},
+        {"line 100 edited, size and time as before",
+         [](const std::string& dir, const std::string& text, const std::string&) {
+             const std::string path = dir + "/values.txt";
+             struct stat loaded;
+             ASSERT_EQ(stat(path.c_str(), &loaded), 0);
+             std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+             const timespec times[2] = {loaded.st_atim, loaded.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         },
+         true, "values.txt"},
+        {"replaced by another file of that name",
+         [](const std::string& dir, const std::string& text, const std::string&) {
+             std::ofstream(dir + "/new.txt", std::ios::binary) << text;
+             ASSERT_EQ(std::rename((dir + "/new.txt").c_str(), (dir + "/values.txt").c_str()), 0);
+         },
+         true, "values.txt"},
+        {"another case of the name",
+         [](const std::string& dir, const std::string& text, const std::string&) {
+             ASSERT_EQ(std::remove((dir + "/values.txt").c_str()), 0);
+             std::ofstream(dir + "/Values.txt", std::ios::binary) << text;
+         },
+         true, "Values.txt"},
+        {"put back byte for byte",
+         [](const std::string& dir, const std::string&, const std::string& bytes) {
+             std::ofstream(dir + "/new.txt", std::ios::binary) << bytes;
+             ASSERT_EQ(std::rename((dir + "/new.txt").c_str(), (dir + "/values.txt").c_str()), 0);
+         },
+         false, "values.txt"},
+        {"only touched",
+         [](const std::string& dir, const std::string&, const std::string&) {
+             ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/values.txt").c_str(), nullptr, 0), 0);
+         },
+         false, "values.txt"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string dir = MakeScratchDir();
+        std::ofstream(dir + "/values.txt", std::ios::binary) << user;
+        EnginePipe engine(dir);
+        ASSERT_TRUE(engine.WaitFor("No EGTB files found", 30000)) << engine.Transcript();
+        ASSERT_EQ(engine.Find("Error loading"), -1) << engine.Transcript();
+        row.change(dir, edited, user);
+        const auto before = DirectoryDigest(dir);
+        const std::string bytesBefore = ReadTestText(dir + "/" + row.name_in_folder);
+        const int from = int(engine.lines.size());
+        engine.Send("writevalues");
+        engine.Send("isready");
+        ASSERT_TRUE(engine.WaitFor("readyok", 30000)) << engine.Transcript();
+        const std::vector<std::string> said(engine.lines.begin() + from, engine.lines.end() - 1);
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(30000), 0);
+        if (row.refused) {
+            EXPECT_EQ(said, std::vector<std::string>{changed});
+            EXPECT_EQ(DirectoryDigest(dir), before);
+            EXPECT_EQ(ReadTestText(dir + "/" + row.name_in_folder), bytesBefore);
+        } else {
+            EXPECT_EQ(said, std::vector<std::string>{});
+            EXPECT_EQ(ReadTestText(dir + "/" + row.name_in_folder), user);
+        }
+    }
 }
 
 TEST(Console, ValuesFileIsWrittenAndLoadedNextTime) {

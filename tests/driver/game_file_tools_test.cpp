@@ -62,6 +62,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
+
 // Lines of a text, each with its line feed.
 std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -485,7 +486,8 @@ TEST_F(GameFileTools, EpdLinesThatAreNotPositions) {
     ASSERT_EQ(printed.size(), 32u) << output;
     for (i32 i = 0; i < 32; i++) {
         if (i == 2 || i == 26 || i == 29) {
-            EXPECT_EQ(printed[i].rfind("Illegal position", 0), 0u) << i;
+            // Named with its line.
+            EXPECT_EQ(printed[i].rfind("Illegal position (line " + std::to_string(i + 1) + "): ", 0), 0u) << i;
         } else {
             const std::string& source = i < 25 ? lines[i] : i == 25 ? longLine : i < 31 ? lines[i - 27] : lastLine;
             EXPECT_EQ(printed[i], ExpectedScoreLine(source)) << i;
@@ -686,6 +688,104 @@ TEST(GameFileToolsRun, EpdevlReadsALastLineWithoutItsLineFeed) {
         const std::string tenth = c.scores >= 20 ? fixture[9] + fixture[19] : "";
         EXPECT_EQ(sample[true], tenth);
         EXPECT_EQ(sample[false], tenth.substr(0, tenth.empty() ? 0 : tenth.size() - 1));
+    }
+}
+
+// An EPD file as other editors and systems leave it: every position is
+// scored once whatever ends its line, a byte-order mark is no part of the
+// first position, a refused line is named with its line, UTF-16 is said and
+// nothing evaluated, and the sample holds every tenth line as the file has
+// it. The EPD file stays as it was, byte for byte.
+TEST(GameFileToolsRun, EpdFilesFromOtherEditorsAndSystems) {
+    const std::vector<std::string> fixture = LinesOf(ReadFile(FixturePath("positions.epd")));
+    // The 25 positions with their line feeds, and with other line ends.
+    std::string lf;
+    for (i32 i = 0; i < 25; i++) lf += fixture[size_t(i)];
+    const auto without = [](std::string line) { return line.substr(0, line.size() - 1); };
+    // What the plain file prints: a score a line.
+    const std::string dir = ToolScratchDir();
+    WriteFile(dir + "/in.epd", lf);
+    const EngineRun plain = RunEngine("epdevl in.epd\nquit\n", 30, dir);
+    const std::string scores = plain.output.substr(plain.output.find("No EGTB files found\n") + 20);
+    ASSERT_EQ(ScoreLines(scores), 25u) << scores;
+    const std::vector<std::string> scoreLines = LinesOf(scores.substr(0, scores.size() - 1));
+
+    std::string withNul = lf, withWord = lf;
+    withNul.replace(withNul.find(fixture[3]), fixture[3].size(), std::string("4k3/8/8/8/8/8/8/4K3 w - -\0x\n", 28));
+    withWord.replace(withWord.find(fixture[6]), fixture[6].size(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -\n");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string printed;  // after the start-up
+        std::string sample;   // "-": none made
+    } rows[] = {
+        {"LF", lf, scores, fixture[9] + fixture[19]},
+        {"CR ends", WithLineEnds(lf, "\r"), scores, without(fixture[9]) + "\r" + without(fixture[19]) + "\r"},
+        {"CR LF ends", WithLineEnds(lf, "\r\n"), scores, without(fixture[9]) + "\r\n" + without(fixture[19]) + "\r\n"},
+        {"CR ends, the last line without one", WithLineEnds(lf, "\r").substr(0, WithLineEnds(lf, "\r").size() - 1), scores,
+         without(fixture[9]) + "\r" + without(fixture[19]) + "\r"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + lf, scores, fixture[9] + fixture[19]},
+        {"UTF-16 as Notepad saves Unicode", Utf16Text(WithLineEnds(lf, "\r\n"), false),
+         "Error reading file in.epd... (UTF-16 text; save it as UTF-8)\n", "-"},
+        {"UTF-16, big-endian", Utf16Text(lf, true), "Error reading file in.epd... (UTF-16 text; save it as UTF-8)\n", "-"},
+        {"a NUL in line 4", withNul, [&] {
+             std::string text;
+             for (size_t i = 0; i < 25; i++) text += i == 3 ? "Illegal position (line 4): a NUL byte in the line\n" : scoreLines[i];
+             return text;
+         }(), fixture[9] + fixture[19]},
+        {"a position refused at line 7", withWord, [&] {
+             std::string text;
+             for (size_t i = 0; i < 25; i++)
+                 text += i == 6 ? "Illegal position (line 7): the side to move must be w or b\n" : scoreLines[i];
+             return text;
+         }(), fixture[9] + fixture[19]},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string rowDir = ToolScratchDir();
+        WriteFile(rowDir + "/in.epd", row.bytes);
+        const auto before = DirectoryDigest(rowDir);
+        const EngineRun run = RunEngineWithFileSizeLimit("epdevl in.epd\nquit\n", rowDir, 0);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output.substr(run.output.find("No EGTB files found\n") + 20), row.printed);
+        auto after = DirectoryDigest(rowDir);
+        EXPECT_EQ(after.count("out.epd"), row.sample == "-" ? 0u : 1u);
+        if (row.sample != "-") {
+            EXPECT_EQ(ReadFile(rowDir + "/out.epd"), row.sample);
+        }
+        for (const char* made : {"out.epd", "stdin.txt", "stdout.txt"}) after.erase(made);
+        EXPECT_EQ(after, before);
+    }
+}
+
+// A game file as other editors and systems leave it gives the same CSV
+// lines: line ends of CR alone or CR LF (a line comment ends with its line),
+// a UTF-8 mark before the first tag. UTF-16 is said and nothing exported.
+// The game file stays as it was.
+TEST(GameFileToolsRun, PgnFilesFromOtherEditorsAndSystems) {
+    std::string games = ReadFile(FixturePath("games.pgn"));
+    const size_t second = games.find("[Event", games.find("[Event") + 1);
+    ASSERT_NE(second, std::string::npos);
+    games.insert(second, "; a line comment between games\n");
+    const auto run = [](const std::string& bytes, std::string* printed, std::string* csv) {
+        const std::string dir = ToolScratchDir();
+        WriteFile(dir + "/work/source.pgn", bytes);
+        const EngineRun engine = RunEngine("pgneval\nquit\n", 60, dir);
+        EXPECT_EQ(engine.exitCode, 0);
+        *printed = engine.output.substr(engine.output.find("No EGTB files found\n") + 20);
+        *csv = Exists(dir + "/work/my_eval.csv") ? ReadFile(dir + "/work/my_eval.csv") : "(none)";
+        EXPECT_EQ(ReadFile(dir + "/work/source.pgn"), bytes);
+    };
+    std::string plainPrinted, plainCsv;
+    run(games, &plainPrinted, &plainCsv);
+    ASSERT_EQ(LinesOf(plainCsv.substr(0, plainCsv.size() - 1)).size(), std::size(FixtureExports));
+    const std::string refused = "Error reading file c:\\work\\source.pgn... (UTF-16 text; save it as UTF-8)\n";
+    for (const TextForm& form : TextFormsOf(games)) {
+        SCOPED_TRACE(form.name);
+        std::string printed, csv;
+        run(form.bytes, &printed, &csv);
+        EXPECT_EQ(printed, form.utf16 ? refused : plainPrinted);
+        EXPECT_EQ(csv, form.utf16 ? "(none)" : plainCsv);
     }
 }
 

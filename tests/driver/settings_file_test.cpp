@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
 #include "board/types.h"
 #include "driver/settings_file.h"
 #include "platform/input_reader.h"
+#include "platform/text_lines.h"
 #include "support/engine_process.h"
+#include "support/user_files.h"
 #include "tablebase/tablebase_settings.h"
 
 namespace {
@@ -245,11 +248,13 @@ TEST(SettingsFile, EveryKeySetsWhatTheEchoShows) {
          "Learning=on,extra\n"
          "Pondering = off\n",
          // A comment may start after blanks; a known key without a value
-         // changes nothing; a value that is no number is an unknown token.
+         // is said and changes nothing; a value that is no number is an
+         // unknown token; a word value is known by its beginning ("on,extra"
+         // is on).
          Warning(1, "Token unknown \"maybe\"") + Warning(2, "Token unknown \"sometimes\"") +
-             Warning(3, "Token unknown \"1\"") + Warning(4, "Token unknown \"\"") +
+             Warning(3, "Token unknown \"1\"") + Warning(4, "Value missing for Learning") +
              Warning(8, "Key unknown \"Unknown\"") + Warning(11, "Token unknown \"yes\"") +
-             Warning(12, "Token unknown \"abc\""),
+             Warning(12, "Token unknown \"abc\"") + Warning(13, "Value missing for Tropism"),
          [](Echo& e) {
              e.useBookWeights = false;
              e.useBookLearning = false;
@@ -328,46 +333,136 @@ TEST(SettingsFile, EveryKeySetsWhatTheEchoShows) {
     }
 }
 
-TEST(SettingsFile, LongLinesAreReadInPiecesThatCountAsLines) {
-    // Each read takes at most 249 characters, line feed included.
+TEST(SettingsFile, LongLinesAreReadWholeAndCountOnce) {
+    const std::string tooLong = "Line too long (over 65534 characters); skipped";
     const std::string settings =
-        // Line 1: a comment of 249 characters, then "Aggressivity = 400" as
-        // line 2.
+        // Line 1: a comment of 249 characters and more: the key after them
+        // is the comment's, not a setting.
         ";" + std::string(248, 'x') + "Aggressivity = 400\n" +
-        // Line 3.
+        // Line 2.
         "Tropism = 999\n" +
-        // 498 characters and the line feed: reads 4, 5 and 6 (the line feed
-        // alone, a blank line).
-        std::string(498, 'y') + "\n" +
-        // 100001 characters with the line feed: 402 reads, lines 7 to 408.
-        std::string(100000, 'z') + "\n" +
-        // Line 409.
+        // Line 3: one unknown key, however long.
+        std::string(3000, 'y') + "\n" +
+        // Line 4: a comment longer than any line the file may hold, with a
+        // key in it: skipped whole, said once.
+        ";" + std::string(100000, 'z') + "Pondering = off\n" +
+        // Line 5.
         "Cowardice = -1\n" +
-        // Lines 410 and 411: the path keeps the 238 characters of the first
-        // read; the rest is a line of its own that matches no key.
-        "EGTBPath = " + std::string(300, 'p') + "\n" +
-        // Line 412: the file's last line has no line feed.
+        // Line 6: the path keeps all of its 2000 characters.
+        "EGTBPath = " + std::string(2000, 'p') + "\n" +
+        // Line 7: a setting longer than the limit is skipped too.
+        "ResignValue = " + std::string(70000, '1') + "\n" +
+        // Line 8: the file's last line has no line feed.
         "VarietyOfPlay = 200";
     Echo expected;
-    expected.aggressivity = 300, expected.aggressivityWeight = 150;
     expected.tropism = 300, expected.tropismWeight = 600;
     expected.cowardice = 0, expected.cowardiceWeight = 0;
-    expected.egtbPath = std::string(238, 'p');
+    expected.egtbPath = std::string(2000, 'p');
     expected.varietyOfPlay = 100;
-    // A line cut into pieces is reported once; the pieces after its first
-    // are no keys anyone wrote, so they are not reported as unknown keys.
-    const std::string tooLong = "Line too long; read in pieces of 249 characters";
     const EngineRun run = RunWithSettings(settings);
     EXPECT_EQ(run.exitCode, 0);
+    // The first token of an unknown key is shown up to the token's size.
     EXPECT_EQ(run.output,
-              StartupOutput(Warning(1, tooLong) + Warning(2, "Incorrect AGGRESSIVITY setting; set to 300") +
-                                Warning(3, "Incorrect TROPISM setting; set to 300") + Warning(4, tooLong) +
-                                Warning(4, "Key unknown \"" + std::string(249, 'y') + "\"") +
-                                Warning(7, tooLong) +
-                                Warning(7, "Key unknown \"" + std::string(249, 'z') + "\"") +
-                                Warning(409, "Incorrect COWARDICE setting; set to 0") + Warning(410, tooLong) +
-                                Warning(412, "Incorrect VarietyOfPlay setting; set to 100"),
+              StartupOutput(Warning(2, "Incorrect TROPISM setting; set to 300") +
+                                Warning(3, "Key unknown \"" + std::string(511, 'y') + "\"") + Warning(4, tooLong) +
+                                Warning(5, "Incorrect COWARDICE setting; set to 0") + Warning(7, tooLong) +
+                                Warning(8, "Incorrect VarietyOfPlay setting; set to 100"),
                             expected));
+}
+
+
+// True when every byte of the output is text: printable ASCII, line feeds
+// and well-formed UTF-8, as a GUI can take it.
+bool AllText(const std::string& output) {
+    std::string withoutLineFeeds = output;
+    withoutLineFeeds.erase(std::remove(withoutLineFeeds.begin(), withoutLineFeeds.end(), '\n'), withoutLineFeeds.end());
+    return ShownText(withoutLineFeeds, true) == withoutLineFeeds;
+}
+
+// Files as other editors and systems leave them: every line is read whole,
+// once, whatever ends it and however long it is, and counted in the
+// warnings as a line; nothing in a comment, in a line too long to take or
+// in a line holding a NUL byte is taken for a setting; a value is one whole
+// word; UTF-16 is said; only text reaches the GUI. The user's file stays as
+// it was, byte for byte.
+TEST(SettingsFile, FilesFromOtherEditorsAndSystems) {
+    const std::string tooLong = "Line too long (over 65534 characters); skipped";
+    const std::string nul = "Line holds a NUL byte; skipped";
+    const std::string three = "Pondering = off\nTropism = 150\nResignTimes = 7\n";
+    const auto threeApplied = [](Echo& e) {
+        e.pondering = false;
+        e.tropism = 150, e.tropismWeight = 300;
+        e.resignTimes = 7;
+    };
+    const SettingsCase cases[] = {
+        // A long comment, with a key where a read of 249 characters used to end.
+        {"a long comment", ";" + std::string(248, 'x') + "Pondering = off\nTropism = 150\n", "",
+         [](Echo& e) { e.tropism = 150, e.tropismWeight = 300; }},
+        {"a comment too long to take", ";" + std::string(70000, 'x') + "Pondering = off\nResignTimes = 7\n",
+         Warning(1, tooLong), [](Echo& e) { e.resignTimes = 7; }},
+        {"a NUL in a comment", std::string(";abc\0", 5) + std::string(300, 'x') + "Pondering = off\nTropism = 150\n",
+         Warning(1, nul), [](Echo& e) { e.tropism = 150, e.tropismWeight = 300; }},
+        {"a line starting with a NUL", std::string("\0Pondering = off\nResignTimes = 7\n", 33), Warning(1, nul),
+         [](Echo& e) { e.resignTimes = 7; }},
+        {"a NUL after a value", std::string("Pondering = off\0\nResignTimes = 7\n", 33), Warning(1, nul),
+         [](Echo& e) { e.resignTimes = 7; }},
+        {"LF ends", three, "", threeApplied},
+        {"CR ends", WithLineEnds(three, "\r"), "", threeApplied},
+        {"CR LF ends", WithLineEnds(three, "\r\n"), "", threeApplied},
+        {"mixed ends, the last line without one", "Pondering = off\rTropism = 150\r\nResignTimes = 7", "",
+         threeApplied},
+        {"warnings count CR-only lines", "Foo = 1\rTropism = 999\r\rBar\r", 
+         Warning(1, "Key unknown \"Foo\"") + Warning(2, "Incorrect TROPISM setting; set to 300") +
+             Warning(4, "Key unknown \"Bar\""),
+         [](Echo& e) { e.tropism = 300, e.tropismWeight = 600; }},
+        {"warnings count a long line once", "EGTBPath = " + std::string(300, 'p') + "\nx\nTropism = 999\n",
+         Warning(2, "Key unknown \"x\"") + Warning(3, "Incorrect TROPISM setting; set to 300"),
+         [](Echo& e) {
+             e.egtbPath = std::string(300, 'p');
+             e.tropism = 300, e.tropismWeight = 600;
+         }},
+        {"UTF-16 as Notepad saves Unicode", Utf16Text(WithLineEnds(three, "\r\n"), false),
+         "Korvalent.ini is not read (UTF-16 text; save it as UTF-8)\n", [](Echo&) {}},
+        {"UTF-16, big-endian", Utf16Text(three, true), "Korvalent.ini is not read (UTF-16 text; save it as UTF-8)\n",
+         [](Echo&) {}},
+        {"UTF-16 without its mark", Utf16Text("Pondering = off\nTropism = 150\n", false).substr(2),
+         Warning(1, nul) + Warning(2, nul) + Warning(3, nul), [](Echo&) {}},
+        {"a value is a whole word",
+         "TranspositionSizeMb = 1,024\nMoveOverhead = 300ms\nTropism150\nCowardice = 50\"\"\nAggressivity = \"120\"\n",
+         Warning(1, "Token unknown \"1,024\"") + Warning(2, "Token unknown \"300ms\"") +
+             Warning(3, "Value missing for Tropism"),
+         [](Echo& e) {
+             e.cowardice = 50, e.cowardiceWeight = 25;
+             e.aggressivity = 120, e.aggressivityWeight = 60;
+         }},
+        // On and off are known by their beginning, as the keys are.
+        {"on and off by their beginning", "Pondering = offfff\nLogLearningIntoFile = o\nUseEGTB = F\n", "",
+         [](Echo& e) {
+             e.pondering = false;
+             e.logLearningIntoFile = true;
+             e.useEgtb = false;
+         }},
+        {"bytes that are no text are shown as such",
+         "Foo\xFF\xFE = 1\nOpeningsBook = T\xE4" "feln.kvb\nResignValue = 1\x80\nEGTBPath = c:\\tb\\\xFF\nResignTimes = 7\n",
+         Warning(1, "Key unknown \"Foo\\xFF\\xFE\"") + Warning(2, "Token unknown \"T\\xE4feln.kvb\"") +
+             Warning(3, "Token unknown \"1\\x80\"") + Warning(4, "Token unknown \"c:\\tb\\\\xFF\""),
+         [](Echo& e) { e.resignTimes = 7; }},
+    };
+    for (const SettingsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Echo expected;
+        c.expect(expected);
+        const std::string dir = MakeScratchDir();
+        std::ofstream(dir + "/Korvalent.ini", std::ios::binary) << c.settings;
+        const auto before = DirectoryDigest(dir);
+        const EngineRun run = RunEngine("quit\n", 30, dir);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, StartupOutput(c.settingsOutput, expected));
+        EXPECT_TRUE(AllText(run.output)) << run.output;
+        auto after = DirectoryDigest(dir);
+        for (const char* scratch : {"stdin.txt", "stdout.txt"}) after.erase(scratch);
+        EXPECT_EQ(after, before);
+    }
 }
 
 TEST(SettingsFile, TabsAreBlanksAndOtherControlCharactersEndTheLine) {

@@ -110,20 +110,19 @@ TEST(Startup, NamesTheBookInUse) {
     }
 }
 
-// The shipped values.txt with the line at position (1..3280) replaced.
-std::string ShippedValuesWith(i32 position, const std::string& line) {
-    std::string text = ReadTestFile(std::string(KORVALENT_SOURCE_DIR) + "/values.txt");
+// The text with its line at position (from 1) replaced; lines end in LF.
+std::string WithLine(std::string text, i32 position, const std::string& line) {
     size_t start = 0;
     for (i32 i = 1; i < position; i++) start = text.find('\n', start) + 1;
     return text.replace(start, text.find('\n', start) - start, line);
 }
 
-// ASCII text as Windows Notepad saves "Unicode": UTF-16 with its mark.
-std::string Utf16Text(const std::string& ascii, bool bigEndian) {
-    std::string text = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char c : ascii) text += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
-    return text;
+// The shipped values.txt with the line at position (1..3280) replaced.
+std::string ShippedValuesWith(i32 position, const std::string& line) {
+    return WithLine(ReadTestFile(std::string(KORVALENT_SOURCE_DIR) + "/values.txt"), position, line);
 }
+
+
 
 // A parameter file that cannot be used whole is refused aloud, with the
 // line and the reason, and the engine plays exactly as without a file (the
@@ -167,6 +166,16 @@ TEST(Startup, RefusedValuesFilesAreSaidAndKeptAndTheBuiltInValuesPlay) {
         {"UTF-16 as Notepad saves Unicode", Utf16Text(shipped, false), "UTF-16 text; save it as UTF-8"},
         {"UTF-16, big-endian", Utf16Text(shipped, true), "UTF-16 text; save it as UTF-8"},
         {"UTF-16 without its mark", Utf16Text(shipped, false).substr(2), "line 1: \"0\\x00\" is no number"},
+        // Lines are counted whatever ends them and however long they are.
+        {"CR ends, a word at line 100", WithLineEnds(ShippedValuesWith(100, "abc"), "\r"),
+         "line 100: \"abc\" is no number"},
+        {"CR LF ends, a word at line 100", WithLineEnds(ShippedValuesWith(100, "abc"), "\r\n"),
+         "line 100: \"abc\" is no number"},
+        {"a long line before the word", WithLine(ShippedValuesWith(50, std::string(3000, ' ') + "7"), 100, "abc"),
+         "line 100: \"abc\" is no number"},
+        {"a line too long", ShippedValuesWith(50, std::string(70000, ' ') + "7"),
+         "line 50: longer than 65536 characters"},
+        {"a NUL in a number", ShippedValuesWith(60, std::string("1\0" "2", 3)), "line 60: \"1\\x002\" is no number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

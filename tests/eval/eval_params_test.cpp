@@ -355,14 +355,13 @@ TEST_F(EvalParams, KingAttackWeightsWithAndWithoutAFile) {
                               461, 494, 528, 563, 601, 640, 681, 723, 768, 814, 862, 912, 964};
     for (i32 i = 0; i < 128; i++) EXPECT_EQ(DangerWeight[i], fileDanger[i < 52 ? i : 51]) << i;
 
-    // A later failed load brings back the built-in attacker weights but keeps
-    // the shelter and danger weights the file brought.
+    // A later failed load gives what a start-up without a file gives: the
+    // built-in weights, all three, not those the file brought.
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(LoadValuesFrom(PathOf("missing.txt").c_str()));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error loading values.txt\n");
-    expectBuiltInAttackers();
-    EXPECT_EQ(ShelterWeight[4], 13);
-    EXPECT_EQ(DangerWeight[51], 964);
+    expectBuiltIn();
+    expectShelterBuiltIn();
 }
 
 TEST_F(EvalParams, WriteLoadWriteGivesTheSameFile) {
@@ -403,26 +402,24 @@ TEST_F(EvalParams, LoadingAppliesTheCorrectionsOnceEachTime) {
     EXPECT_EQ(PawnSurplusBlackAhead[513], 0);
 }
 
-TEST_F(EvalParams, MissingFileResetsOnlyTheMaterialValues) {
-    PawnOpeningMajorsVsMajors = 11;  // position 1: not reset
-    AttackerCountSteps[0] = 12;      // position 9: reset
+// Every load starts from the built-in values, as start-up does: without a
+// file (a reload after the file went) nothing of an earlier file or of any
+// change survives.
+TEST_F(EvalParams, MissingFileRestoresEveryBuiltInValue) {
+    const std::vector<i32> builtIn = CurrentValues();
+    PawnOpeningMajorsVsMajors = 11;  // position 1
+    AttackerCountSteps[0] = 12;      // position 9
     PieceUpBonus = 13;
-    PieceValueEndgame[QUEEN] = 14;  // position 36: reset
+    PieceValueEndgame[QUEEN] = 14;  // position 36
     MaterialImbalance[100] = 15;
-    PawnStructureWeight[0] = 16;  // position 2953: kept
+    PawnStructureWeight[0] = 16;  // position 2953
     KnownWinBonus = 17;
+    MinorSquareWeight[D4] = 18;  // position 3280
 
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(LoadValuesFrom(PathOf("values.txt").c_str()));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error loading values.txt\n");
-
-    EXPECT_EQ(PawnOpeningMajorsVsMajors, 11);
-    EXPECT_EQ(AttackerCountSteps[0], 0);
-    EXPECT_EQ(PieceUpBonus, 0);
-    EXPECT_EQ(PieceValueEndgame[QUEEN], 0);
-    EXPECT_EQ(MaterialImbalance[100], 0);
-    EXPECT_EQ(PawnStructureWeight[0], 16);
-    EXPECT_EQ(KnownWinBonus, 17);
+    EXPECT_EQ(CurrentValues(), builtIn);
 }
 
 TEST_F(EvalParams, ShortFilesKeepTheValuesTheyDoNotSupply) {

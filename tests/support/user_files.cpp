@@ -92,3 +92,23 @@ EngineRun RunEngineWithFileSizeLimit(const std::string& input, const std::string
     run.output = engine->Transcript();
     return run;
 }
+
+std::string Utf16Text(const std::string& ascii, bool bigEndian) {
+    std::string text = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) text += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return text;
+}
+
+std::string WithLineEnds(std::string text, const std::string& end) {
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += end.size()) text.replace(at, 1, end);
+    return text;
+}
+
+std::vector<TextForm> TextFormsOf(const std::string& text) {
+    return {{"LF ends", text, false},
+            {"CR ends", WithLineEnds(text, "\r"), false},
+            {"CR LF ends", WithLineEnds(text, "\r\n"), false},
+            {"a byte-order mark and CR LF ends", "\xEF\xBB\xBF" + WithLineEnds(text, "\r\n"), false},
+            {"UTF-16 as Notepad saves Unicode", Utf16Text(WithLineEnds(text, "\r\n"), false), true},
+            {"UTF-16, big-endian", Utf16Text(text, true), true}};
+}

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/engine_process.h"
 
@@ -41,3 +42,20 @@ std::map<std::string, std::string> DirectoryDigest(const std::string& dir);
 // and its files limited to fileSizeLimit bytes (0: no limit).
 EngineRun RunEngineWithFileSizeLimit(const std::string& input, const std::string& dir, rlim_t fileSizeLimit,
                                      int seconds = 30);
+
+// Text as other editors and systems save it, from text whose lines end in
+// LF.
+// ASCII text as Windows Notepad saves "Unicode": UTF-16 with its mark.
+std::string Utf16Text(const std::string& ascii, bool bigEndian);
+// The text with each line feed replaced by another line end (CR, CR LF).
+std::string WithLineEnds(std::string text, const std::string& end);
+
+// The forms a user's text file comes in: LF (the text itself), CR alone,
+// CR LF, CR LF after a UTF-8 byte-order mark, and UTF-16 either way round.
+// A reader takes the first four alike and refuses the two UTF-16 forms.
+struct TextForm {
+    const char* name;
+    std::string bytes;
+    bool utf16;
+};
+std::vector<TextForm> TextFormsOf(const std::string& text);
