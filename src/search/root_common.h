@@ -101,7 +101,7 @@ inline i32 SearchRootChild(i32 alpha, i32 beta, i32 depth) {
 // below the limit is its answer "no mate found", however near a mate score
 // it lies.
 inline bool IsMateWithinIteration(i32 score, i32 d) {
-    if (MateLimit > 0 && !IsMateWithinLimit(score)) return false;
+    if (MateSearchRunning() && !IsMateWithinLimit(score)) return false;
     const i32 matePlies = MateScore - std::abs(score);
     return matePlies < d - 1;
 }
