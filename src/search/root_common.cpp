@@ -1,6 +1,7 @@
 #include "search/root_common.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -110,6 +111,15 @@ void SettleMateSearchScores() {
     if (!MateSearchRunning()) return;
     for (i32 i = 0; i < RootMoveCount && i < MaxRootMoves; i++)
         if (!IsMateWithinLimit(RootScore[i])) RootScore[i] = 0;
+}
+
+bool DeepeningAnswered(i32 d, i32 lines) {
+    if (MateSearchRunning()) return IsMateWithinLimit(RootScore[0]);
+    for (i32 i = 0; i < lines; i++) {
+        const i32 matePlies = MateScore - std::abs(RootScore[i]);
+        if (matePlies >= d - 1) return false;
+    }
+    return true;
 }
 
 void SwapRootEntries(i32 a, i32 b) {

@@ -4,8 +4,8 @@
 // leaves no mate it did not find for the searches after it. Each case runs
 // its searches in order in one fresh engine, in a directory holding the
 // repository's evaluation values, with the book off; searches end by their
-// own depth or node limits, or, in a mate search that found its mate, once
-// that mate can get no shorter.
+// own depth or node limits, or, in a mate search, with the first mate found
+// within its limit.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -41,6 +41,13 @@ const char* const NoMateInOneFen = "1B6/8/8/8/8/8/2K3Qp/4k3 b - - 0 1";
 const char* const ZugzwangMateFen = "K1k5/8/3PnQ2/8/P7/8/5p1p/5Nbr w - - 0 1";
 // Qg2 mates in 2; a mate in 5 search finds that mate.
 const char* const QueenMateInTwoFen = "8/8/8/3Q4/3p4/3K2n1/8/4k3 w - - 0 1";
+// White queens the pawn and mates: the search sees a mate in 15 (29 plies)
+// at depth 24.
+const char* const PawnEndingFen = "8/3k4/8/8/3PK3/8/8/8 w - - 0 1";
+// Rf7 mates within 10 moves.
+const char* const RookOnSeventhFen = "r4q1k/p2bR1rp/2p2Q1N/5p2/5p2/2P5/PP3PPP/R5K1 w - - 0 1";
+// Rf8+ mates in 3, and there is no mate in 2; a2a3 loses the queen.
+const char* const RookSacrificeFen = "r3q1kr/ppp5/3p2pQ/8/3PP1b1/5R2/PPP3P1/5RK1 w - - 0 1";
 // An opening position given as moves from the start, which (unlike a FEN)
 // keeps the last search's score for the next search to start from.
 const char* const OpeningMoves = "position startpos moves e2e4 e7e5 g1f3 b8c6";
@@ -53,6 +60,9 @@ struct SearchStep {
     const char* bestMove;       // the move played (a pattern), "" for any
     const char* mustAppear;     // some line of the search matches this
     const char* mustNotAppear;  // no line of the search matches this, "" for none
+    // The search ends in the iteration where it first shows a mate for the
+    // engine: no "info" line after that one is deeper.
+    bool endsAtFirstMate = false;
 };
 
 struct ClaimCase {
@@ -85,6 +95,27 @@ std::string SecondWord(const std::string& line) {
     return line.substr(first + 1, end == std::string::npos ? std::string::npos : end - first - 1);
 }
 
+// The depth an "info" line reports, -1 for a line with none.
+int InfoDepth(const std::string& line) {
+    static const std::regex depth("^info (multipv [0-9]+ )?depth ([0-9]+) ");
+    std::smatch found;
+    return std::regex_search(line, found, depth) ? std::stoi(found[2]) : -1;
+}
+
+void ExpectEndAtFirstMate(const std::vector<std::string>& output) {
+    static const std::regex mateFound(" score mate [1-9]");
+    int mateDepth = -1;
+    for (const std::string& line : output) {
+        const int depth = InfoDepth(line);
+        if (depth < 0) continue;
+        if (mateDepth >= 0)
+            EXPECT_LE(depth, mateDepth) << "deeper than the first mate shown: " << line;
+        else if (std::regex_search(line, mateFound))
+            mateDepth = depth;
+    }
+    EXPECT_GE(mateDepth, 0) << "no mate shown";
+}
+
 // The move played and the lines a search printed, against what its step
 // says must and must not appear.
 void ExpectSearchClaims(const SearchStep& step, const std::vector<std::string>& output,
@@ -104,6 +135,7 @@ void ExpectSearchClaims(const SearchStep& step, const std::vector<std::string>& 
             if (firstMatch.empty() && std::regex_search(line, mustNot)) firstMatch = line;
         EXPECT_EQ(firstMatch, "") << "matches \"" << step.mustNotAppear << "\"";
     }
+    if (step.endsAtFirstMate) ExpectEndAtFirstMate(output);
 }
 
 TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
@@ -168,13 +200,33 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
         {"go mate 8", {}, KnightAndRookFen,
          {{"", "go mate 8 nodes 1000000", "c7e8", "^info depth [0-9]+ .* score mate 8 ",
            " score mate [0-79]"}}},
-        // Once the mate is found within the plies searched, deeper
-        // iterations cannot shorten it: the search ends and plays it, long
-        // before the last iteration (each deeper one costs more than all
-        // before it).
+        // A mate search ends with the first mate it finds within its limit,
+        // in the iteration that finds it: it was asked whether there is one.
+        // A deeper iteration could find a shorter mate, but nothing tells
+        // when it would (the pass of the side being mated is verified by a
+        // shallower search): the mate shown is the first found, with the
+        // distance of the line found.
         {"go mate 8, to its end", {}, KnightAndRookFen,
          {{"", "go mate 8", "c7e8", "^info depth [0-9]+ .* score mate 8 ",
-           " score mate [0-79]|^info depth (99|100) "}}},
+           " score mate [0-79]|^info depth (99|100) ", true}}},
+        {"go mate 27, to the first mate", {}, PawnEndingFen,
+         {{"", "go mate 27", "", "^info depth [0-9]+ .* score mate ([1-9]|1[0-9]|2[0-7]) ",
+           " score mate -", true}}},
+        // Qe6 mates in 3, Qe7 in 2 by zugzwang: the search, seeing Qe6's
+        // mate first, stops there (before the iteration of 8 plies) and
+        // shows that move's distance.
+        {"go mate 3 where a shorter mate rests on zugzwang", {}, ZugzwangMateFen,
+         {{"", "go mate 3", "f6e[67]", "^info depth [0-9]+ .* score mate (3 .* pv f6e6|2 .* pv f6e7)",
+           " score mate (1 |[12] .* pv f6e6|3 .* pv f6e7)|^info depth ([89]|[1-9][0-9]) ", true}}},
+        // At MultiPV the search ends once line 1 holds a mate, whatever the
+        // other lines hold (within 1.1 million nodes here: the limit only
+        // bounds a search that would not end).
+        {"go mate 10, MultiPV, to line 1's first mate", multiPv3, RookOnSeventhFen,
+         {{"", "go mate 10 nodes 20000000", "e7f7", "^info multipv 1 .* score mate [1-9] .* pv e7f7",
+           " score mate -", true}}},
+        {"go mate 3, MultiPV, to line 1's first mate", multiPv3, RookSacrificeFen,
+         {{"", "go mate 3", "f3f8", "^info multipv 1 .* score mate 3 .* pv f3f8",
+           " score mate [124-9]", true}}},
         {"go mate 8 after other searches",
          {"position startpos", "go depth 9",
           "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
