@@ -8,6 +8,8 @@
 // within its limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <regex>
 #include <string>
 #include <vector>
@@ -63,6 +65,10 @@ struct SearchStep {
     // The search ends in the iteration where it first shows a mate for the
     // engine: no "info" line after that one is deeper.
     bool endsAtFirstMate = false;
+    // A MultiPV search that prints its blocks at most once in this many
+    // nodes (counted by the blocks' first lines, the search's final block
+    // and the table's line before it aside); 0 for no such claim.
+    std::uint64_t nodesPerBlock = 0;
 };
 
 struct ClaimCase {
@@ -102,6 +108,13 @@ int InfoDepth(const std::string& line) {
     return std::regex_search(line, found, depth) ? std::stoi(found[2]) : -1;
 }
 
+// The node count an "info" line reports, 0 for a line with none.
+std::uint64_t InfoNodes(const std::string& line) {
+    static const std::regex nodes(" nodes ([0-9]+) ");
+    std::smatch found;
+    return std::regex_search(line, found, nodes) ? std::stoull(found[1]) : 0;
+}
+
 void ExpectEndAtFirstMate(const std::vector<std::string>& output) {
     static const std::regex mateFound(" score mate [1-9]");
     int mateDepth = -1;
@@ -114,6 +127,17 @@ void ExpectEndAtFirstMate(const std::vector<std::string>& output) {
             mateDepth = depth;
     }
     EXPECT_GE(mateDepth, 0) << "no mate shown";
+}
+
+// The first line of every block (the last is the final block), against the
+// nodes the whole search took.
+void ExpectBlocksSpaced(const std::vector<std::string>& output, std::uint64_t nodesPerBlock) {
+    std::uint64_t blocks = 0, nodes = 0;
+    for (const std::string& line : output) {
+        if (line.rfind("info multipv 1 ", 0) == 0) blocks++;
+        if (line.rfind("info ", 0) == 0) nodes = std::max(nodes, InfoNodes(line));
+    }
+    EXPECT_LE(blocks, nodes / nodesPerBlock + 2) << nodes << " nodes";
 }
 
 // The move played and the lines a search printed, against what its step
@@ -136,6 +160,7 @@ void ExpectSearchClaims(const SearchStep& step, const std::vector<std::string>& 
         EXPECT_EQ(firstMatch, "") << "matches \"" << step.mustNotAppear << "\"";
     }
     if (step.endsAtFirstMate) ExpectEndAtFirstMate(output);
+    if (step.nodesPerBlock != 0) ExpectBlocksSpaced(output, step.nodesPerBlock);
 }
 
 TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
@@ -216,17 +241,23 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
         // mate first, stops there (before the iteration of 8 plies) and
         // shows that move's distance.
         {"go mate 3 where a shorter mate rests on zugzwang", {}, ZugzwangMateFen,
-         {{"", "go mate 3", "f6e[67]", "^info depth [0-9]+ .* score mate (3 .* pv f6e6|2 .* pv f6e7)",
+         {{"", "go mate 3", "f6e[67]",
+           "^info depth [0-9]+ .* score mate (3 .* pv f6e6|2 .* pv f6e7)",
            " score mate (1 |[12] .* pv f6e6|3 .* pv f6e7)|^info depth ([89]|[1-9][0-9]) ", true}}},
         // At MultiPV the search ends once line 1 holds a mate, whatever the
         // other lines hold (within 1.1 million nodes here: the limit only
-        // bounds a search that would not end).
+        // bounds a search that would not end), and its blocks come at most
+        // once in 50,000 nodes.
         {"go mate 10, MultiPV, to line 1's first mate", multiPv3, RookOnSeventhFen,
-         {{"", "go mate 10 nodes 20000000", "e7f7", "^info multipv 1 .* score mate [1-9] .* pv e7f7",
-           " score mate -", true}}},
+         {{"", "go mate 10 nodes 20000000", "e7f7",
+           "^info multipv 1 .* score mate [1-9] .* pv e7f7",
+           " score mate -", true, 50000}}},
         {"go mate 3, MultiPV, to line 1's first mate", multiPv3, RookSacrificeFen,
          {{"", "go mate 3", "f3f8", "^info multipv 1 .* score mate 3 .* pv f3f8",
-           " score mate [124-9]", true}}},
+           " score mate [124-9]", true, 50000}}},
+        {"go mate 2 without a mate in 2, MultiPV", multiPv3, RookSacrificeFen,
+         {{"", "go mate 2", "", "^info multipv 1 depth 99 .* score cp 0 ", " score mate ", false,
+           50000}}},
         {"go mate 8 after other searches",
          {"position startpos", "go depth 9",
           "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
