@@ -97,8 +97,9 @@ i32 KeepLegalRootMoves(i32 generated, bool restricted) {
 }
 
 // The table's move goes to the front with its check flag; the scores and
-// node counts stay with their indices.
-void PromoteTableMove(Move tableMove, i32 count) {
+// node counts stay with their indices. False when the move is not in the
+// list (not legal here, or not among the searchmoves).
+bool PromoteTableMove(Move tableMove, i32 count) {
     for (i32 j = 0; j < count; j++) {
         if (MoveStack[j].move != tableMove) continue;
         const MoveStackEntry entry = MoveStack[j];
@@ -109,8 +110,9 @@ void PromoteTableMove(Move tableMove, i32 count) {
         }
         MoveStack[0] = entry;
         RootFlags[0] = flag;
-        return;
+        return true;
     }
+    return false;
 }
 
 }  // namespace
@@ -138,10 +140,7 @@ i32 PrepareRootMoves() {
 
     i32 alpha = -MateScore, beta = MateScore, usable = 0;
     Move tableMove = NoMove;
-    if (ProbeHash(&alpha, &beta, &tableMove, &usable, 0))
-        RootScore[0] = usable ? alpha : expected;
-    else
-        RootScore[0] = expected;
+    ProbeHash(&alpha, &beta, &tableMove, &usable, 0);
 
     PlyStack[0].InCheck = IsSquareAttacked(ChangeSide(side), board.KingSquare[side]);
     for (i32 stage = StageNoneYet; stage != StageDone;) stage = PickNextMoveStage(stage);
@@ -153,7 +152,13 @@ i32 PrepareRootMoves() {
     MoveStackTop = count;
     RootMoveCount = count;
 
-    if (tableMove != NoMove) PromoteTableMove(tableMove, count);
+    // The table's score is that of the table's move: it stands for the root
+    // only when that move leads the list. Another move that leads it (the
+    // table's move being excluded by searchmoves) starts from the expected
+    // score, so that a search stopped at once shows no mate for a move that
+    // may not have one.
+    const bool tableMoveLeads = tableMove != NoMove && PromoteTableMove(tableMove, count);
+    RootScore[0] = tableMoveLeads && usable ? alpha : expected;
 
     if (count == 0) {
         LearnDrawFromBook();

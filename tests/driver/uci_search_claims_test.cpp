@@ -258,6 +258,14 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
         {"go mate 2 without a mate in 2, MultiPV", multiPv3, RookSacrificeFen,
          {{"", "go mate 2", "", "^info multipv 1 depth 99 .* score cp 0 ", " score mate ", false,
            50000}}},
+        // The table's score is that of the table's move: a root list that
+        // searchmoves restricts to other moves starts without it.
+        {"searchmoves after a search that mates", {}, RookSacrificeFen,
+         {{"", "go depth 10", "f3f8", "^info depth [0-9]+ .* score mate 3 .* pv f3f8", ""},
+          {"", "go nodes 1 searchmoves a2a3", "a2a3", "^info depth ", " score mate "},
+          {"", "go depth 3 searchmoves a2a3", "a2a3", "^info depth 3 .* score cp -", " score mate "},
+          {"", "go nodes 1 searchmoves a2a3 f3f8", "f3f8", "^info depth .* score mate 3 .* pv f3f8",
+           " pv a2a3"}}},
         {"go mate 8 after other searches",
          {"position startpos", "go depth 9",
           "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",

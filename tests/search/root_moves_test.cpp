@@ -242,15 +242,28 @@ TEST_F(RootMoves, TableMoveShowsItsLineBeforeTheSearch) {
     EXPECT_EQ(printed, "");
 }
 
-TEST_F(RootMoves, IllegalTableMoveIsNotPromotedButTheLineIsPrinted) {
+// A table move that is not in the list is not promoted, and the table's
+// score, which is that move's, is not the root's: the line before the
+// search is still printed, with the score expected from the last search.
+TEST_F(RootMoves, TableMoveOutsideTheListIsNotPromotedNorItsScoreTaken) {
     const std::vector<MoveStackEntry> expected = PickerOrder();
+    LastSearchScore = -15;
     // A move of another position that a key collision could leave here.
     StoreHash(300, MakeMoveWord(E2, E5, PAWN), 25, ExactBound, 0, 0);
     PostFlag = 1;
     std::string printed;
     ASSERT_EQ(Prepare(printed), 0);
     EXPECT_TRUE(SameEntries(RootList(), expected)) << Texts(RootList());
-    EXPECT_EQ(printed.rfind("1 25 ", 0), 0u) << printed;
+    EXPECT_EQ(RootScore[0], -15);
+    EXPECT_EQ(printed.rfind("1 -15 ", 0), 0u) << printed;
+
+    // A legal table move that searchmoves leaves out.
+    StoreHash(300, ParseMoveText("g1f3"), 25, ExactBound, 0, 0);
+    SearchMoves[0] = ParseMoveText("d2d4");
+    SearchMovesCount = 1;
+    ASSERT_EQ(Prepare(printed), 0);
+    EXPECT_EQ(MoveStack[0].move, ParseMoveText("d2d4"));
+    EXPECT_EQ(RootScore[0], -15);
 }
 
 TEST_F(RootMoves, GameEndsByRuleAreAnnounced) {
