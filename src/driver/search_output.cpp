@@ -55,7 +55,8 @@ bool CanWalkMove(Move m) {
 
 // A "go mate N" search looks for a mate in at most N moves: a mate it
 // found within them is shown as that mate, anything else as 0 (no mate
-// within N found): below the mate, its scores are no scores.
+// within N found): below the mate, its scores are no scores. UCI and
+// xboard lines alike show this score.
 i32 ShownScore(i32 score) {
     if (!MateSearchRunning()) return score;
     return IsMateWithinLimit(score) ? score : 0;
@@ -170,8 +171,8 @@ void PrintPvFromHash(i32 rootIndex) {
 }
 
 void PrintXboardThinkingLine() {
-    std::printf("%d %d %" PRId64 " %" PRIu64, IterationDepth + 1, XboardScore(RootScore[0]),
-                SearchTimeCs(), NodeCount);
+    std::printf("%d %d %" PRId64 " %" PRIu64, IterationDepth + 1,
+                XboardScore(ShownScore(RootScore[0])), SearchTimeCs(), NodeCount);
     PrintPvFromHash(0);
     std::printf("\n");
     std::fflush(stdout);

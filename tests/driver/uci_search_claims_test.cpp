@@ -1,11 +1,12 @@
 // What a UCI search claims, through the real executable: a mate shown is a
 // mate every defence was searched against, a draw rule hides no mate, and
 // "go mate N" shows and plays the mate it found, with its distance, and
-// leaves no mate it did not find for the searches after it. Each case runs
-// its searches in order in one fresh engine, in a directory holding the
-// repository's evaluation values, with the book off; searches end by their
-// own depth or node limits, or, in a mate search, with the first mate found
-// within its limit.
+// leaves no mate it did not find for the searches after it; at the console
+// and over xboard its thinking lines show what its UCI lines show. Each
+// case runs its searches in order in one fresh engine, in a directory
+// holding the repository's evaluation values, with the book off; searches
+// end by their own depth or node limits, or, in a mate search, with the
+// first mate found within its limit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,6 +51,9 @@ const char* const PawnEndingFen = "8/3k4/8/8/3PK3/8/8/8 w - - 0 1";
 const char* const RookOnSeventhFen = "r4q1k/p2bR1rp/2p2Q1N/5p2/5p2/2P5/PP3PPP/R5K1 w - - 0 1";
 // Rf8+ mates in 3, and there is no mate in 2; a2a3 loses the queen.
 const char* const RookSacrificeFen = "r3q1kr/ppp5/3p2pQ/8/3PP1b1/5R2/PPP3P1/5RK1 w - - 0 1";
+// A middle game with no mate within 4 for either side.
+const char* const KiwipeteFen =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 // An opening position given as moves from the start, which (unlike a FEN)
 // keeps the last search's score for the next search to start from.
 const char* const OpeningMoves = "position startpos moves e2e4 e7e5 g1f3 b8c6";
@@ -82,6 +86,15 @@ struct ClaimCase {
     // The searches, in order, in the same process.
     std::vector<SearchStep> searches;
 };
+
+// A fresh scratch directory holding the repository's evaluation values,
+// for an engine to start in.
+std::string ScratchDirWithValues() {
+    static const std::string values = ReadTestFile(KORVALENT_SOURCE_DIR "/values.txt");
+    const std::string dir = MakeScratchDir();
+    EXPECT_TRUE(WriteTestFile(dir + "/values.txt", values)) << dir;
+    return dir;
+}
 
 // Sends a "go" and returns the lines up to and with its bestmove, or none
 // when no bestmove came in time.
@@ -292,12 +305,9 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
           {"", "go nodes 1", "", "^info depth ", " score mate [0-9]"},
           {"", "go depth 3", "", "^info depth 3 ", " score mate [0-9]"}}},
     };
-    const std::string values = ReadTestFile(KORVALENT_SOURCE_DIR "/values.txt");
     for (const ClaimCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = MakeScratchDir();
-        ASSERT_TRUE(WriteTestFile(dir + "/values.txt", values));
-        EnginePipe engine(dir);
+        EnginePipe engine(ScratchDirWithValues());
         engine.Send("uci");
         ASSERT_TRUE(engine.WaitFor("uciok", ReplyMs)) << engine.Transcript();
         engine.Send("setoption name OwnBook value false");
@@ -320,6 +330,52 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
             ASSERT_FALSE(output.empty()) << "no bestmove\n" << engine.Transcript();
             ExpectSearchClaims(step, output, engine);
         }
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+    }
+}
+
+// The thinking lines of the console and xboard ("depth score time nodes
+// pv") show a mate search's score as its UCI lines do: 0 until it has a
+// mate within its limit, then that mate, never its inner answer "no mate
+// within N" (the score of a mate in N + 1 moves: 32758 for N = 4).
+TEST(ThinkingLineClaims, MateSearchShowsItsAnswer) {
+    struct ThinkingCase {
+        const char* name;
+        std::vector<std::string> protocol;  // lines that choose the protocol
+        const char* fen;
+        const char* go;
+        const char* score;  // every thinking line's score matches this
+    };
+    // The searches print lines as they go: each takes far more than the
+    // 100,000 nodes before the first one.
+    const ThinkingCase cases[] = {
+        {"console, no mate within 4", {}, KiwipeteFen, "go mate 4 depth 16", "0"},
+        {"xboard, no mate within 4", {"xboard", "protover 2"}, KiwipeteFen, "go mate 4 depth 16",
+         "0"},
+        // A mate within 10 moves shows from 32747 up (32767 - 20, the bound
+        // a lower-bound line may show); "no mate within 10" is 32746.
+        {"console, a mate within 10", {}, KnightAndRookFen, "go mate 10", "0|327(4[7-9]|[56][0-9])"},
+    };
+    const std::regex thinking(R"(^([0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)( .*)?$)");
+    for (const ThinkingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnginePipe engine(ScratchDirWithValues());
+        for (const std::string& line : c.protocol) engine.Send(line);
+        engine.Send("easy");
+        engine.Send("post");
+        engine.Send(std::string("setboard ") + c.fen);
+        const size_t start = engine.lines.size();
+        engine.Send(c.go);
+        ASSERT_TRUE(engine.WaitFor("move ", SearchMs)) << engine.Transcript();
+        int lines = 0;
+        std::smatch found;
+        for (size_t i = start; i < engine.lines.size(); i++) {
+            if (!std::regex_match(engine.lines[i], found, thinking)) continue;
+            lines++;
+            EXPECT_TRUE(std::regex_match(found[2].str(), std::regex(c.score))) << engine.lines[i];
+        }
+        EXPECT_GE(lines, 2) << engine.Transcript();
         engine.Send("quit");
         EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
     }
