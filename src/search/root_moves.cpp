@@ -1,5 +1,6 @@
 #include "search/root_moves.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "board/attack_queries.h"
@@ -156,9 +157,14 @@ i32 PrepareRootMoves() {
     // only when that move leads the list. Another move that leads it (the
     // table's move being excluded by searchmoves) starts from the expected
     // score, so that a search stopped at once shows no mate for a move that
-    // may not have one.
+    // may not have one. A mate the last search found is no better: it came
+    // with that search's own line, which need not lead this list, and is
+    // expected as no more than a large score.
     const bool tableMoveLeads = tableMove != NoMove && PromoteTableMove(tableMove, count);
-    RootScore[0] = tableMoveLeads && usable ? alpha : expected;
+    if (tableMoveLeads)
+        RootScore[0] = usable ? alpha : expected;
+    else
+        RootScore[0] = std::clamp(expected, -MateBound, MateBound);
 
     if (count == 0) {
         LearnDrawFromBook();

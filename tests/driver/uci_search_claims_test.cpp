@@ -57,6 +57,8 @@ const char* const KiwipeteFen =
 // An opening position given as moves from the start, which (unlike a FEN)
 // keeps the last search's score for the next search to start from.
 const char* const OpeningMoves = "position startpos moves e2e4 e7e5 g1f3 b8c6";
+// The same for Qxf7 mate.
+const char* const ScholarsMateMoves = "position startpos moves e2e4 e7e5 f1c4 b8c6 d1h5 g8f6";
 
 // One search of a case: the line sent before it (none when empty), then the
 // case's position, then the "go"; what it must play and print.
@@ -279,6 +281,16 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
           {"", "go depth 3 searchmoves a2a3", "a2a3", "^info depth 3 .* score cp -", " score mate "},
           {"", "go nodes 1 searchmoves a2a3 f3f8", "f3f8", "^info depth .* score mate 3 .* pv f3f8",
            " pv a2a3"}}},
+        // Nor does the score of the last search that mated, which comes
+        // with its own line: with the table cleared, or its move left out,
+        // the root starts from a large score that is no mate.
+        {"after a search that mates, the table cleared", {}, ScholarsMateMoves,
+         {{"", "go depth 6", "h5f7", "^info depth [0-9]+ .* score mate 1 .* pv h5f7", ""},
+          {"setoption name Clear Hash", "go nodes 1 searchmoves a2a3", "a2a3", "^info depth ",
+           " score mate "},
+          {"", "go depth 6", "h5f7", "^info depth [0-9]+ .* score mate 1 .* pv h5f7", ""},
+          {"setoption name Clear Hash", "go nodes 1", "", "^info depth ",
+           " score mate .* pv (?!h5f7)"}}},
         {"go mate 8 after other searches",
          {"position startpos", "go depth 9",
           "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",

@@ -167,7 +167,10 @@ TEST_F(RootMoves, ExpectedScoreComesFromTheLastSearch) {
         i32 expected;
     };
     const Case cases[] = {
-        {37, WHITE, WHITE, 37}, {37, BLACK, WHITE, -37}, {-80, WHITE, BLACK, 80}, {0, BLACK, WHITE, 0}};
+        {37, WHITE, WHITE, 37}, {37, BLACK, WHITE, -37}, {-80, WHITE, BLACK, 80}, {0, BLACK, WHITE, 0},
+        // A mate came with the last search's own line: without the table's
+        // move to lead the list, the largest score that is no mate.
+        {32695, WHITE, WHITE, 31000}, {32695, BLACK, WHITE, -31000}, {-32696, WHITE, WHITE, -31000}};
     for (const Case& c : cases) {
         LastSearchScore = c.lastScore;
         LastSearchSide = c.lastSide;
