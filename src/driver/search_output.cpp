@@ -15,6 +15,7 @@
 #include "search/trans_table.h"
 
 u64 LastInfoNodes = 0;
+u64 LastMultiPvNodes = 0;
 Move PonderMove = NoMove;
 
 namespace {
@@ -30,6 +31,11 @@ constexpr u64 XboardQuietNodes = 100000;
 constexpr u64 UciInfoSpacing = 30000;
 constexpr u64 MultiPvQuietNodes = 50000;
 constexpr u64 NpsQuietNodes = 200000;
+// A mate search's iterations are quick, most root moves failing on the mate
+// bound in a few nodes: a block after each of them would flood the
+// interface with thousands of lines a second. Its blocks come at most once
+// in this many nodes.
+constexpr u64 MateSearchBlockSpacing = MultiPvQuietNodes;
 
 // A MultiPV block whose lines carry no bound mark.
 constexpr i32 NoBoundLine = -1;
@@ -49,9 +55,10 @@ bool CanWalkMove(Move m) {
 
 // A "go mate N" search looks for a mate in at most N moves: a mate it
 // found within them is shown as that mate, anything else as 0 (no mate
-// within N found): below the mate, its scores are no scores.
+// within N found): below the mate, its scores are no scores. UCI and
+// xboard lines alike show this score.
 i32 ShownScore(i32 score) {
-    if (MateLimit == 0) return score;
+    if (!MateSearchRunning()) return score;
     return IsMateWithinLimit(score) ? score : 0;
 }
 
@@ -164,8 +171,8 @@ void PrintPvFromHash(i32 rootIndex) {
 }
 
 void PrintXboardThinkingLine() {
-    std::printf("%d %d %" PRId64 " %" PRIu64, IterationDepth + 1, XboardScore(RootScore[0]),
-                SearchTimeCs(), NodeCount);
+    std::printf("%d %d %" PRId64 " %" PRIu64, IterationDepth + 1,
+                XboardScore(ShownScore(RootScore[0])), SearchTimeCs(), NodeCount);
     PrintPvFromHash(0);
     std::printf("\n");
     std::fflush(stdout);
@@ -201,6 +208,12 @@ void PrintUciInfo(i32 force, i32 bound, i32 withPv) {
 
 void PrintUciMultiPvInfo(i32 boundLine, i32 bound) {
     if (WithinQuietStart(MultiPvQuietNodes)) return;
+    // Unsigned difference, as for the single lines: after a longer earlier
+    // search the count is below LastMultiPvNodes and the block is due.
+    if (MateSearchRunning() && NodeCount != 0 &&
+        NodeCount - LastMultiPvNodes <= MateSearchBlockSpacing)
+        return;
+    LastMultiPvNodes = NodeCount;
     PrintMultiPvBlock(boundLine, bound, false);
 }
 

@@ -8,6 +8,8 @@
 
 // NodeCount at the last single-line UCI information line.
 extern u64 LastInfoNodes;
+// NodeCount at the last MultiPV block printed while a search ran.
+extern u64 LastMultiPvNodes;
 // Second move of the last principal variation walked: the move to ponder on.
 extern Move PonderMove;
 
@@ -46,7 +48,8 @@ void PrintUciInfo(i32 force, i32 bound, i32 withPv);
 
 // The MultiPV block: one line per reported root move that an iteration has
 // finished, each with that iteration's depth; boundLine carries the bound
-// mark. Nothing from 1 to 50000 nodes.
+// mark. Nothing from 1 to 50000 nodes; in a mate search ("go mate"), also
+// nothing within 50000 nodes of the last block.
 void PrintUciMultiPvInfo(i32 boundLine, i32 bound);
 
 // The MultiPV block that ends a search: every reported line, whatever the

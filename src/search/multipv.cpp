@@ -56,15 +56,6 @@ bool SearchRootLine(i32 i, i32 depth, i32* worst) {
     return true;
 }
 
-// True when the score of every reported line of the n root moves is a mate
-// within the plies of iteration d.
-bool AllLinesAreMatesWithin(i32 d, i32 n) {
-    const i32 lines = std::min(MultiPv, n);
-    for (i32 i = 0; i < lines; i++)
-        if (!IsMateWithinIteration(RootScore[i], d)) return false;
-    return true;
-}
-
 }  // namespace
 
 i32 SearchRootMultiPv(i32 depthLimit) {
@@ -119,9 +110,10 @@ i32 SearchRootMultiPv(i32 depthLimit) {
             ReportUciMultiPvInfo(i, i32(ExactBound));
             RootBestIndex = i + 1;
         }
-        // Every line a mate found within the plies searched: no deeper
-        // iteration finds a shorter one, as in the single-line search.
-        if (AllLinesAreMatesWithin(d, n)) {
+        // As in the single-line search: a mate search ends once line 1
+        // holds a mate within its limit, any other once every line is a
+        // mate that can get no shorter.
+        if (DeepeningAnswered(d, std::min(MultiPv, n))) {
             PonderWait();
             return 0;
         }

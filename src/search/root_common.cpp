@@ -1,6 +1,7 @@
 #include "search/root_common.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -76,7 +77,7 @@ i32 SearchRootPly(i32 alpha, i32 beta, i32 depth) {
 i32 SearchWithMateBounds(i32 alpha, i32 beta, i32 depth) {
     alpha = std::clamp(alpha, -FullWindowLimit, FullWindowLimit);
     beta = std::clamp(beta, -FullWindowLimit, FullWindowLimit);
-    if (MateLimit <= 0) return alpha >= beta ? alpha : SearchRootPly(alpha, beta, depth);
+    if (!MateSearchRunning()) return alpha >= beta ? alpha : SearchRootPly(alpha, beta, depth);
 
     // A mate search, seen from the side that must escape the mate: scores up
     // to mated are mates within the limit, each with its distance; every
@@ -103,13 +104,22 @@ i32 SearchWithMateBounds(i32 alpha, i32 beta, i32 depth) {
 }
 
 u32 RootScoreBound(i32 score) {
-    return MateLimit > 0 && !IsMateWithinLimit(score) ? UpperBound : ExactBound;
+    return MateSearchRunning() && !IsMateWithinLimit(score) ? UpperBound : ExactBound;
 }
 
 void SettleMateSearchScores() {
-    if (MateLimit <= 0) return;
+    if (!MateSearchRunning()) return;
     for (i32 i = 0; i < RootMoveCount && i < MaxRootMoves; i++)
         if (!IsMateWithinLimit(RootScore[i])) RootScore[i] = 0;
+}
+
+bool DeepeningAnswered(i32 d, i32 lines) {
+    if (MateSearchRunning()) return IsMateWithinLimit(RootScore[0]);
+    for (i32 i = 0; i < lines; i++) {
+        const i32 matePlies = MateScore - std::abs(RootScore[i]);
+        if (matePlies >= d - 1) return false;
+    }
+    return true;
 }
 
 void SwapRootEntries(i32 a, i32 b) {

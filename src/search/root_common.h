@@ -3,10 +3,7 @@
 // iterations, search root moves and wait out a finished ponder search alike.
 #pragma once
 
-#include <cstdlib>
-
 #include "board/types.h"
-#include "search/search_limits.h"
 
 // The best move of the last UCI search, kept for "ponderhit"; the root
 // driver clears it at the start of every search.
@@ -96,17 +93,21 @@ inline i32 SearchRootChild(i32 alpha, i32 beta, i32 depth) {
     return -SearchWithMateBounds(-beta, -alpha, depth);
 }
 
-// True when a root score is a mate found within the plies of iteration d,
-// fewer than d - 1 plies from the root (a mate in p plies scores
-// MateScore - p, for either side): no deeper iteration can find a shorter
-// one. In a mate search only a mate within its limit counts: every score
-// below the limit is its answer "no mate found", however near a mate score
-// it lies.
-inline bool IsMateWithinIteration(i32 score, i32 d) {
-    if (MateLimit > 0 && !IsMateWithinLimit(score)) return false;
-    const i32 matePlies = MateScore - std::abs(score);
-    return matePlies < d - 1;
-}
+// True when iterative deepening has its answer after iteration d, with the
+// first `lines` root entries the lines it reports (1 for the single-line
+// search), best first:
+// - a mate search ("go mate N") asks whether there is a mate within N
+//   moves, and the first line holding one answers it. Deeper iterations
+//   could only find a shorter mate, and no count of plies searched tells
+//   when none is left: the defender's pass is verified by a shallower
+//   search, so a mate that rests on zugzwang shows iterations later. The
+//   mate shown is the first found within N, with its own distance.
+// - any other search: every line is a mate found within the plies of
+//   iteration d, fewer than d - 1 plies from the root (a mate in p plies
+//   scores MateScore - p, for either side); the ordinary search has no
+//   pass for the side being mated, and no deeper iteration finds a shorter
+//   mate.
+bool DeepeningAnswered(i32 d, i32 lines);
 
 // Exchanges two root entries with everything that runs parallel to them.
 void SwapRootEntries(i32 a, i32 b);

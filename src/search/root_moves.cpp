@@ -1,5 +1,6 @@
 #include "search/root_moves.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "board/attack_queries.h"
@@ -98,8 +99,9 @@ i32 KeepLegalRootMoves(i32 generated, bool restricted) {
 }
 
 // The table's move goes to the front with its check flag; the scores and
-// node counts stay with their indices.
-void PromoteTableMove(Move tableMove, i32 count) {
+// node counts stay with their indices. False when the move is not in the
+// list (not legal here, or not among the searchmoves).
+bool PromoteTableMove(Move tableMove, i32 count) {
     for (i32 j = 0; j < count; j++) {
         if (MoveStack[j].move != tableMove) continue;
         const MoveStackEntry entry = MoveStack[j];
@@ -110,8 +112,9 @@ void PromoteTableMove(Move tableMove, i32 count) {
         }
         MoveStack[0] = entry;
         RootFlags[0] = flag;
-        return;
+        return true;
     }
+    return false;
 }
 
 }  // namespace
@@ -139,10 +142,7 @@ i32 PrepareRootMoves() {
 
     i32 alpha = -MateScore, beta = MateScore, usable = 0;
     Move tableMove = NoMove;
-    if (ProbeHash(&alpha, &beta, &tableMove, &usable, 0))
-        RootScore[0] = usable ? alpha : expected;
-    else
-        RootScore[0] = expected;
+    ProbeHash(&alpha, &beta, &tableMove, &usable, 0);
 
     PlyStack[0].InCheck = IsSquareAttacked(ChangeSide(side), board.KingSquare[side]);
     for (i32 stage = StageNoneYet; stage != StageDone;) stage = PickNextMoveStage(stage);
@@ -155,7 +155,18 @@ i32 PrepareRootMoves() {
     MoveStackTop = count;
     RootMoveCount = count;
 
-    if (tableMove != NoMove) PromoteTableMove(tableMove, count);
+    // The table's score is that of the table's move: it stands for the root
+    // only when that move leads the list. Another move that leads it (the
+    // table's move being excluded by searchmoves) starts from the expected
+    // score, so that a search stopped at once shows no mate for a move that
+    // may not have one. A mate the last search found is no better: it came
+    // with that search's own line, which need not lead this list, and is
+    // expected as no more than a large score.
+    const bool tableMoveLeads = tableMove != NoMove && PromoteTableMove(tableMove, count);
+    if (tableMoveLeads)
+        RootScore[0] = usable ? alpha : expected;
+    else
+        RootScore[0] = std::clamp(expected, -MateBound, MateBound);
 
     if (count == 0) {
         LearnDrawFromBook();

@@ -205,10 +205,9 @@ void DeepenIteratively(i32 n, i32 iterationLimit, i64 stopAtMs) {
         StoreHash(RootChildDepth(d, 1), MoveStack[0].move, RootScore[0],
                   RootScoreBound(RootScore[0]), 0, 0);
 
-        // A mate found within the plies searched cannot get any shorter, in
-        // a mate search as in any other: deeper iterations would only
-        // measure the same mate again, each dearer than the last.
-        if (IsMateWithinIteration(RootScore[0], d)) {
+        // A mate search ends with the first mate within its limit, any
+        // other search once its mate can get no shorter.
+        if (DeepeningAnswered(d, 1)) {
             PonderWait();
             SearchesOutOfBook += 1;
             return;

@@ -48,6 +48,10 @@ void ResetSearchLimits() {
     EngineIncrementCs = 0;
 }
 
+bool MateSearchRunning() { return MateLimit > 0; }
+
 i32 MateSearchBound() { return MateScore - 2 * std::min(MateLimit, MaxMateMoves); }
 
-bool IsMateWithinLimit(i32 rootScore) { return MateLimit > 0 && rootScore >= MateSearchBound(); }
+bool IsMateWithinLimit(i32 rootScore) {
+    return MateSearchRunning() && rootScore >= MateSearchBound();
+}

@@ -32,7 +32,9 @@ extern i32 MultiPv;            // principal variations to report, 1 = best move 
 // value. The longest mate a score can tell lies just beyond MateBound: a
 // larger N asks for mates within MaxMateMoves.
 constexpr i32 MaxMateMoves = (MateScore - MateBound - 1) / 2;
-// The least root score of a mate within MateLimit moves; MateLimit > 0.
+// True while the limits ask a mate search ("go mate N") of the search.
+bool MateSearchRunning();
+// The least root score of a mate within MateLimit moves; a mate search runs.
 i32 MateSearchBound();
 // True when a mate search runs and the root score is a mate within its
 // limit.

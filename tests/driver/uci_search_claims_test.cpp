@@ -1,13 +1,16 @@
 // What a UCI search claims, through the real executable: a mate shown is a
 // mate every defence was searched against, a draw rule hides no mate, and
 // "go mate N" shows and plays the mate it found, with its distance, and
-// leaves no mate it did not find for the searches after it. Each case runs
-// its searches in order in one fresh engine, in a directory holding the
-// repository's evaluation values, with the book off; searches end by their
-// own depth or node limits, or, in a mate search that found its mate, once
-// that mate can get no shorter.
+// leaves no mate it did not find for the searches after it; at the console
+// and over xboard its thinking lines show what its UCI lines show. Each
+// case runs its searches in order in one fresh engine, in a directory
+// holding the repository's evaluation values, with the book off; searches
+// end by their own depth or node limits, or, in a mate search, with the
+// first mate found within its limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <regex>
 #include <string>
 #include <vector>
@@ -41,9 +44,21 @@ const char* const NoMateInOneFen = "1B6/8/8/8/8/8/2K3Qp/4k3 b - - 0 1";
 const char* const ZugzwangMateFen = "K1k5/8/3PnQ2/8/P7/8/5p1p/5Nbr w - - 0 1";
 // Qg2 mates in 2; a mate in 5 search finds that mate.
 const char* const QueenMateInTwoFen = "8/8/8/3Q4/3p4/3K2n1/8/4k3 w - - 0 1";
+// White queens the pawn and mates: the search sees a mate in 15 (29 plies)
+// at depth 24.
+const char* const PawnEndingFen = "8/3k4/8/8/3PK3/8/8/8 w - - 0 1";
+// Rf7 mates within 10 moves.
+const char* const RookOnSeventhFen = "r4q1k/p2bR1rp/2p2Q1N/5p2/5p2/2P5/PP3PPP/R5K1 w - - 0 1";
+// Rf8+ mates in 3, and there is no mate in 2; a2a3 loses the queen.
+const char* const RookSacrificeFen = "r3q1kr/ppp5/3p2pQ/8/3PP1b1/5R2/PPP3P1/5RK1 w - - 0 1";
+// A middle game with no mate within 4 for either side.
+const char* const KiwipeteFen =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 // An opening position given as moves from the start, which (unlike a FEN)
 // keeps the last search's score for the next search to start from.
 const char* const OpeningMoves = "position startpos moves e2e4 e7e5 g1f3 b8c6";
+// The same for Qxf7 mate.
+const char* const ScholarsMateMoves = "position startpos moves e2e4 e7e5 f1c4 b8c6 d1h5 g8f6";
 
 // One search of a case: the line sent before it (none when empty), then the
 // case's position, then the "go"; what it must play and print.
@@ -53,6 +68,13 @@ struct SearchStep {
     const char* bestMove;       // the move played (a pattern), "" for any
     const char* mustAppear;     // some line of the search matches this
     const char* mustNotAppear;  // no line of the search matches this, "" for none
+    // The search ends in the iteration where it first shows a mate for the
+    // engine: no "info" line after that one is deeper.
+    bool endsAtFirstMate = false;
+    // A MultiPV search that prints its blocks at most once in this many
+    // nodes (counted by the blocks' first lines, the search's final block
+    // and the table's line before it aside); 0 for no such claim.
+    std::uint64_t nodesPerBlock = 0;
 };
 
 struct ClaimCase {
@@ -66,6 +88,15 @@ struct ClaimCase {
     // The searches, in order, in the same process.
     std::vector<SearchStep> searches;
 };
+
+// A fresh scratch directory holding the repository's evaluation values,
+// for an engine to start in.
+std::string ScratchDirWithValues() {
+    static const std::string values = ReadTestFile(KORVALENT_SOURCE_DIR "/values.txt");
+    const std::string dir = MakeScratchDir();
+    EXPECT_TRUE(WriteTestFile(dir + "/values.txt", values)) << dir;
+    return dir;
+}
 
 // Sends a "go" and returns the lines up to and with its bestmove, or none
 // when no bestmove came in time.
@@ -83,6 +114,45 @@ std::string SecondWord(const std::string& line) {
     if (first == std::string::npos) return "";
     const size_t end = line.find(' ', first + 1);
     return line.substr(first + 1, end == std::string::npos ? std::string::npos : end - first - 1);
+}
+
+// The depth an "info" line reports, -1 for a line with none.
+int InfoDepth(const std::string& line) {
+    static const std::regex depth("^info (multipv [0-9]+ )?depth ([0-9]+) ");
+    std::smatch found;
+    return std::regex_search(line, found, depth) ? std::stoi(found[2]) : -1;
+}
+
+// The node count an "info" line reports, 0 for a line with none.
+std::uint64_t InfoNodes(const std::string& line) {
+    static const std::regex nodes(" nodes ([0-9]+) ");
+    std::smatch found;
+    return std::regex_search(line, found, nodes) ? std::stoull(found[1]) : 0;
+}
+
+void ExpectEndAtFirstMate(const std::vector<std::string>& output) {
+    static const std::regex mateFound(" score mate [1-9]");
+    int mateDepth = -1;
+    for (const std::string& line : output) {
+        const int depth = InfoDepth(line);
+        if (depth < 0) continue;
+        if (mateDepth >= 0)
+            EXPECT_LE(depth, mateDepth) << "deeper than the first mate shown: " << line;
+        else if (std::regex_search(line, mateFound))
+            mateDepth = depth;
+    }
+    EXPECT_GE(mateDepth, 0) << "no mate shown";
+}
+
+// The first line of every block (the last is the final block), against the
+// nodes the whole search took.
+void ExpectBlocksSpaced(const std::vector<std::string>& output, std::uint64_t nodesPerBlock) {
+    std::uint64_t blocks = 0, nodes = 0;
+    for (const std::string& line : output) {
+        if (line.rfind("info multipv 1 ", 0) == 0) blocks++;
+        if (line.rfind("info ", 0) == 0) nodes = std::max(nodes, InfoNodes(line));
+    }
+    EXPECT_LE(blocks, nodes / nodesPerBlock + 2) << nodes << " nodes";
 }
 
 // The move played and the lines a search printed, against what its step
@@ -104,6 +174,8 @@ void ExpectSearchClaims(const SearchStep& step, const std::vector<std::string>& 
             if (firstMatch.empty() && std::regex_search(line, mustNot)) firstMatch = line;
         EXPECT_EQ(firstMatch, "") << "matches \"" << step.mustNotAppear << "\"";
     }
+    if (step.endsAtFirstMate) ExpectEndAtFirstMate(output);
+    if (step.nodesPerBlock != 0) ExpectBlocksSpaced(output, step.nodesPerBlock);
 }
 
 TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
@@ -168,13 +240,57 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
         {"go mate 8", {}, KnightAndRookFen,
          {{"", "go mate 8 nodes 1000000", "c7e8", "^info depth [0-9]+ .* score mate 8 ",
            " score mate [0-79]"}}},
-        // Once the mate is found within the plies searched, deeper
-        // iterations cannot shorten it: the search ends and plays it, long
-        // before the last iteration (each deeper one costs more than all
-        // before it).
+        // A mate search ends with the first mate it finds within its limit,
+        // in the iteration that finds it: it was asked whether there is one.
+        // A deeper iteration could find a shorter mate, but nothing tells
+        // when it would (the pass of the side being mated is verified by a
+        // shallower search): the mate shown is the first found, with the
+        // distance of the line found.
         {"go mate 8, to its end", {}, KnightAndRookFen,
          {{"", "go mate 8", "c7e8", "^info depth [0-9]+ .* score mate 8 ",
-           " score mate [0-79]|^info depth (99|100) "}}},
+           " score mate [0-79]|^info depth (99|100) ", true}}},
+        {"go mate 27, to the first mate", {}, PawnEndingFen,
+         {{"", "go mate 27", "", "^info depth [0-9]+ .* score mate ([1-9]|1[0-9]|2[0-7]) ",
+           " score mate -", true}}},
+        // Qe6 mates in 3, Qe7 in 2 by zugzwang: the search, seeing Qe6's
+        // mate first, stops there (before the iteration of 8 plies) and
+        // shows that move's distance.
+        {"go mate 3 where a shorter mate rests on zugzwang", {}, ZugzwangMateFen,
+         {{"", "go mate 3", "f6e[67]",
+           "^info depth [0-9]+ .* score mate (3 .* pv f6e6|2 .* pv f6e7)",
+           " score mate (1 |[12] .* pv f6e6|3 .* pv f6e7)|^info depth ([89]|[1-9][0-9]) ", true}}},
+        // At MultiPV the search ends once line 1 holds a mate, whatever the
+        // other lines hold (within 1.1 million nodes here: the limit only
+        // bounds a search that would not end), and its blocks come at most
+        // once in 50,000 nodes.
+        {"go mate 10, MultiPV, to line 1's first mate", multiPv3, RookOnSeventhFen,
+         {{"", "go mate 10 nodes 20000000", "e7f7",
+           "^info multipv 1 .* score mate [1-9] .* pv e7f7",
+           " score mate -", true, 50000}}},
+        {"go mate 3, MultiPV, to line 1's first mate", multiPv3, RookSacrificeFen,
+         {{"", "go mate 3", "f3f8", "^info multipv 1 .* score mate 3 .* pv f3f8",
+           " score mate [124-9]", true, 50000}}},
+        {"go mate 2 without a mate in 2, MultiPV", multiPv3, RookSacrificeFen,
+         {{"", "go mate 2", "", "^info multipv 1 depth 99 .* score cp 0 ", " score mate ", false,
+           50000}}},
+        // The table's score is that of the table's move: a root list that
+        // searchmoves restricts to other moves starts without it.
+        {"searchmoves after a search that mates", {}, RookSacrificeFen,
+         {{"", "go depth 10", "f3f8", "^info depth [0-9]+ .* score mate 3 .* pv f3f8", ""},
+          {"", "go nodes 1 searchmoves a2a3", "a2a3", "^info depth ", " score mate "},
+          {"", "go depth 3 searchmoves a2a3", "a2a3", "^info depth 3 .* score cp -", " score mate "},
+          {"", "go nodes 1 searchmoves a2a3 f3f8", "f3f8", "^info depth .* score mate 3 .* pv f3f8",
+           " pv a2a3"}}},
+        // Nor does the score of the last search that mated, which comes
+        // with its own line: with the table cleared, or its move left out,
+        // the root starts from a large score that is no mate.
+        {"after a search that mates, the table cleared", {}, ScholarsMateMoves,
+         {{"", "go depth 6", "h5f7", "^info depth [0-9]+ .* score mate 1 .* pv h5f7", ""},
+          {"setoption name Clear Hash", "go nodes 1 searchmoves a2a3", "a2a3", "^info depth ",
+           " score mate "},
+          {"", "go depth 6", "h5f7", "^info depth [0-9]+ .* score mate 1 .* pv h5f7", ""},
+          {"setoption name Clear Hash", "go nodes 1", "", "^info depth ",
+           " score mate .* pv (?!h5f7)"}}},
         {"go mate 8 after other searches",
          {"position startpos", "go depth 9",
           "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -201,12 +317,9 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
           {"", "go nodes 1", "", "^info depth ", " score mate [0-9]"},
           {"", "go depth 3", "", "^info depth 3 ", " score mate [0-9]"}}},
     };
-    const std::string values = ReadTestFile(KORVALENT_SOURCE_DIR "/values.txt");
     for (const ClaimCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = MakeScratchDir();
-        ASSERT_TRUE(WriteTestFile(dir + "/values.txt", values));
-        EnginePipe engine(dir);
+        EnginePipe engine(ScratchDirWithValues());
         engine.Send("uci");
         ASSERT_TRUE(engine.WaitFor("uciok", ReplyMs)) << engine.Transcript();
         engine.Send("setoption name OwnBook value false");
@@ -229,6 +342,52 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
             ASSERT_FALSE(output.empty()) << "no bestmove\n" << engine.Transcript();
             ExpectSearchClaims(step, output, engine);
         }
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+    }
+}
+
+// The thinking lines of the console and xboard ("depth score time nodes
+// pv") show a mate search's score as its UCI lines do: 0 until it has a
+// mate within its limit, then that mate, never its inner answer "no mate
+// within N" (the score of a mate in N + 1 moves: 32758 for N = 4).
+TEST(ThinkingLineClaims, MateSearchShowsItsAnswer) {
+    struct ThinkingCase {
+        const char* name;
+        std::vector<std::string> protocol;  // lines that choose the protocol
+        const char* fen;
+        const char* go;
+        const char* score;  // every thinking line's score matches this
+    };
+    // The searches print lines as they go: each takes far more than the
+    // 100,000 nodes before the first one.
+    const ThinkingCase cases[] = {
+        {"console, no mate within 4", {}, KiwipeteFen, "go mate 4 depth 16", "0"},
+        {"xboard, no mate within 4", {"xboard", "protover 2"}, KiwipeteFen, "go mate 4 depth 16",
+         "0"},
+        // A mate within 10 moves shows from 32747 up (32767 - 20, the bound
+        // a lower-bound line may show); "no mate within 10" is 32746.
+        {"console, a mate within 10", {}, KnightAndRookFen, "go mate 10", "0|327(4[7-9]|[56][0-9])"},
+    };
+    const std::regex thinking(R"(^([0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)( .*)?$)");
+    for (const ThinkingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnginePipe engine(ScratchDirWithValues());
+        for (const std::string& line : c.protocol) engine.Send(line);
+        engine.Send("easy");
+        engine.Send("post");
+        engine.Send(std::string("setboard ") + c.fen);
+        const size_t start = engine.lines.size();
+        engine.Send(c.go);
+        ASSERT_TRUE(engine.WaitFor("move ", SearchMs)) << engine.Transcript();
+        int lines = 0;
+        std::smatch found;
+        for (size_t i = start; i < engine.lines.size(); i++) {
+            if (!std::regex_match(engine.lines[i], found, thinking)) continue;
+            lines++;
+            EXPECT_TRUE(std::regex_match(found[2].str(), std::regex(c.score))) << engine.lines[i];
+        }
+        EXPECT_GE(lines, 2) << engine.Transcript();
         engine.Send("quit");
         EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
     }

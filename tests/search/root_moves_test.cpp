@@ -167,7 +167,10 @@ TEST_F(RootMoves, ExpectedScoreComesFromTheLastSearch) {
         i32 expected;
     };
     const Case cases[] = {
-        {37, WHITE, WHITE, 37}, {37, BLACK, WHITE, -37}, {-80, WHITE, BLACK, 80}, {0, BLACK, WHITE, 0}};
+        {37, WHITE, WHITE, 37}, {37, BLACK, WHITE, -37}, {-80, WHITE, BLACK, 80}, {0, BLACK, WHITE, 0},
+        // A mate came with the last search's own line: without the table's
+        // move to lead the list, the largest score that is no mate.
+        {32695, WHITE, WHITE, 31000}, {32695, BLACK, WHITE, -31000}, {-32696, WHITE, WHITE, -31000}};
     for (const Case& c : cases) {
         LastSearchScore = c.lastScore;
         LastSearchSide = c.lastSide;
@@ -242,15 +245,28 @@ TEST_F(RootMoves, TableMoveShowsItsLineBeforeTheSearch) {
     EXPECT_EQ(printed, "");
 }
 
-TEST_F(RootMoves, IllegalTableMoveIsNotPromotedButTheLineIsPrinted) {
+// A table move that is not in the list is not promoted, and the table's
+// score, which is that move's, is not the root's: the line before the
+// search is still printed, with the score expected from the last search.
+TEST_F(RootMoves, TableMoveOutsideTheListIsNotPromotedNorItsScoreTaken) {
     const std::vector<MoveStackEntry> expected = PickerOrder();
+    LastSearchScore = -15;
     // A move of another position that a key collision could leave here.
     StoreHash(300, MakeMoveWord(E2, E5, PAWN), 25, ExactBound, 0, 0);
     PostFlag = 1;
     std::string printed;
     ASSERT_EQ(Prepare(printed), 0);
     EXPECT_TRUE(SameEntries(RootList(), expected)) << Texts(RootList());
-    EXPECT_EQ(printed.rfind("1 25 ", 0), 0u) << printed;
+    EXPECT_EQ(RootScore[0], -15);
+    EXPECT_EQ(printed.rfind("1 -15 ", 0), 0u) << printed;
+
+    // A legal table move that searchmoves leaves out.
+    StoreHash(300, ParseMoveText("g1f3"), 25, ExactBound, 0, 0);
+    SearchMoves[0] = ParseMoveText("d2d4");
+    SearchMovesCount = 1;
+    ASSERT_EQ(Prepare(printed), 0);
+    EXPECT_EQ(MoveStack[0].move, ParseMoveText("d2d4"));
+    EXPECT_EQ(RootScore[0], -15);
 }
 
 TEST_F(RootMoves, GameEndsByRuleAreAnnounced) {
