@@ -15,7 +15,7 @@
 #include "board/position_check.h"
 #include "book/book.h"
 #include "book/learning.h"
-#include "driver/default_time_control.h"
+#include "driver/standing_control.h"
 #include "driver/edit_mode.h"
 #include "driver/exit.h"
 #include "driver/game_driver.h"
@@ -136,18 +136,16 @@ void CommandLevel(const char* line) {
         RefuseCommand("bad parameters", line, "level: \"" + typed + "\" " + why + "; kept " + LevelText());
         return;
     }
-    MovesToGo = i32(moves);
-    LevelTimeCs = i32(minutes * 6000 + seconds * 100);
-    EngineIncrementCs = i32(incrementCs);
+    Control.level = {i32(moves), i32(minutes * 6000 + seconds * 100), i32(incrementCs)};
 }
 
 void CommandMoves(const char*) { ListRootMoves(); }
 
 void CommandSearchDepth(const char* line) {
-    const std::string kept = DepthLimit >= NoDepthLimit ? "none" : std::to_string(DepthLimit);
+    const std::string kept = Control.depthLimit >= NoDepthLimit ? "none" : std::to_string(Control.depthLimit);
     i64 depth = 0;
     if (!ReadSettingNumber(line, 1, NoDepthLimit, kept.c_str(), &depth)) return;
-    DepthLimit = i32(depth);
+    Control.depthLimit = i32(depth);
 }
 
 // The six tuning values of the shallow futility margins, in the range the
@@ -162,18 +160,18 @@ void CommandTune(const char* line) {
 // Seconds per move, to the hundredth ("st 1.0", as python-chess sends
 // it); 0 in force stands for no limit.
 void CommandSearchTime(const char* line) {
-    const std::string kept = MoveTimeCs == 0 ? "none" : DecimalText(MoveTimeCs, 2);
+    const std::string kept = Control.moveTimeCs == 0 ? "none" : DecimalText(Control.moveTimeCs, 2);
     i64 cs = 0;
     if (!ReadSettingNumber(line, 1, INT32_MAX, kept.c_str(), &cs, 2)) return;
-    MoveTimeCs = i32(cs);
+    Control.moveTimeCs = i32(cs);
 }
 
-// xboard's and the console's bare "go" keeps every limit; a UCI "go" with
-// arguments sets the limits of this one search.
+// "go" and its words, which hold for its one search: a bare "go" is timed
+// by the standing control, in every protocol.
 void CommandGo(const char*) {
-    ReadGoLimits(TokensInLine);
+    const GoWords go = ReadGoLimits(TokensInLine);
     GameOverAnnounced = 0;
-    ThinkAndMove();
+    ThinkAndMove(go);
 }
 
 void CommandPonderHit(const char*) { UciPonderHit(); }
@@ -183,10 +181,10 @@ void CommandAnalyze(const char*) { AnalyzeLoop(RunLinesBetweenAnalysisSearches);
 void CommandForce(const char*) { ForceMode = 1; }
 
 // Clocks in centiseconds, as xboard sends them.
-void CommandTime(const char* line) { ReadClockSetting(line, &EngineTimeCs); }
+void CommandTime(const char* line) { ReadClockSetting(line, &Control.engineTimeCs); }
 
 // The opponent's clock is none while it reads 0.
-void CommandOpponentTime(const char* line) { ReadClockSetting(line, &OpponentTimeCs, 0); }
+void CommandOpponentTime(const char* line) { ReadClockSetting(line, &Control.opponentTimeCs, 0); }
 
 void CommandEasy(const char*) { PonderEnabled = 0; }
 
@@ -196,11 +194,11 @@ void CommandHard(const char*) {
 
 void CommandFritz(const char*) { FritzMode = 1; }
 
-// xboard drives the engine with its own clock: the limits of UCI and console
-// searches go, pondering is back to the setting, output is xboard's.
+// xboard drives the engine with its own clock: the control typed at the
+// console goes, pondering is back to the setting, output is xboard's.
 void CommandXboard(const char*) {
     ConsoleMode = 0;
-    ResetSearchLimits();
+    ResetStandingControl();
     PonderEnabled = PonderingAllowed;
     UciMode = 0;
 }
@@ -556,8 +554,10 @@ char PolledLine[InputLineSize];
 // A line held for the command loop, to run there once the search is over,
 // in its place among the lines. Outside UCI the search ends first, pondering
 // included ("remove", "undo", "edit", "setboard" are meant for the position
-// on the board); a UCI interface sends "stop" when it wants the search
-// ended, so there the search goes on. Returns true when the search ends.
+// on the board), and the engine moves, also after a "go infinite" that
+// would otherwise wait for "stop"; a UCI interface sends "stop" when it
+// wants the search ended, so there the search goes on. Returns true when
+// the search ends.
 bool HoldLine(const char* line) {
     if (!HoldSearchLine(line)) return false;
     if (UciMode) return false;
@@ -565,6 +565,7 @@ bool HoldLine(const char* line) {
         PendingMove = NoMove;
         PonderInterrupted = 1;
     }
+    AwaitingStop = 0;
     board.SearchAbort = 1;
     return true;
 }

@@ -19,6 +19,7 @@
 #include "driver/score_history.h"
 #include "driver/search_input.h"
 #include "driver/search_output.h"
+#include "driver/standing_control.h"
 #include "platform/input_reader.h"
 #include "search/move_time_account.h"
 #include "search/repetition.h"
@@ -73,9 +74,9 @@ void AnswerWithoutMove(const char* consoleLine) {
     std::fflush(stdout);
 }
 
-// 1 while the search run last was timed by the engine's own clock: its
-// move is charged to that clock.
-bool SearchOnOwnClock = false;
+// How the search run last was timed: a move found on the engine's own
+// clock is charged to it.
+SearchTiming LastSearchTiming = SearchTiming::Untimed;
 
 // Looks at the clock and input the more often the shorter the budget.
 void SetTimeCheckInterval() {
@@ -84,10 +85,11 @@ void SetTimeCheckInterval() {
                                                          : CheckIntervalLong;
 }
 
-// Sets the limits of one search and runs it: timed when a clock or a fixed
-// time per move is known or the engine's own clock applies, else to the
-// depth limit. Returns SearchRoot's result.
-i32 RunSearch() {
+// Makes the limits of one search, from the standing control or the go's
+// own words, and runs it: timed when a clock or a fixed time per move is
+// known or the engine's own clock applies, else to its depth limit.
+// Returns SearchRoot's result.
+i32 RunSearch(const GoWords& go) {
     DrawScore = 0;
     board.SearchAbort = 0;
     PendingMove = NoMove;
@@ -96,10 +98,12 @@ i32 RunSearch() {
     // The engine's own time for its move runs from here, or from the ponder
     // hit that makes a ponder search the real one.
     if (!UciMode && !PonderingNow) StartMoveAccount(false);
-    SearchOnOwnClock = OwnClockApplies();
-    if (SearchOnOwnClock || EngineTimeCs != NoClock || MoveTimeCs != 0) {
-        if (SearchOnOwnClock)
+    LastSearchTiming = MakeSearchLimits(go);
+    if (LastSearchTiming != SearchTiming::Untimed) {
+        if (LastSearchTiming == SearchTiming::OwnClock)
             AllocateOwnClockTime();
+        else if (LastSearchTiming == SearchTiming::DefaultControl)
+            AllocateLeftWithoutLimitTime();
         else
             AllocateTime();
         SetTimeCheckInterval();
@@ -110,8 +114,8 @@ i32 RunSearch() {
     TimeBudgetCs = TimeUnlimitedCs;
     TimeHardLimitCs = TimeUnlimitedCs;
     TimeCheckInterval = CheckIntervalLong;
-    StopSearchIfInputEnded(DepthLimit);
-    return SearchRoot(DepthLimit, 1);
+    StopSearchIfInputEnded(Limits.depthLimit);
+    return SearchRoot(Limits.depthLimit, 1);
 }
 
 // A UCI "go infinite" or "go ponder" owes its bestmove only to "stop" or
@@ -247,6 +251,8 @@ AfterMove StartPondering() {
         PendingMove = NoMove;
         NewGameRequested = 0;
         SearchStartTime = ClockCs();
+        // Bounded by the standing control's depth, and by its second.
+        MakeSearchLimits(NoGoWords);
         // The silent search is the opponent's: the game stays the engine's
         // own, so that "new" meanwhile judges it as it stood after the
         // engine's move (the engine not to move).
@@ -295,7 +301,7 @@ bool AnalysisSearched = false;
 
 void (*RootScoreHook)() = nullptr;
 
-void ThinkAndMove() {
+void ThinkAndMove(const GoWords& go) {
     // After the announced end of the game only a command that reopens play
     // (which clears the flag) lets the engine move again.
     if (GameOverAnnounced && !UciMode) {
@@ -307,7 +313,7 @@ void ThinkAndMove() {
     SilentSearch = 0;
     PonderStopped = 0;
     MoveWithdrawn = 0;
-    AwaitingStop = PonderSearch || EngineTimeCs == InfiniteClockCs ? 1 : 0;
+    AwaitingStop = PonderSearch || go.limits.infinite ? 1 : 0;
     if (!PositionCanBeSearched()) {
         HoldForStop();
         SearchMovesCount = 0;
@@ -322,8 +328,13 @@ void ThinkAndMove() {
         return;
     }
 
+    // The go's words hold for its first search; the searches after it, on
+    // the reply expected while pondering or on the move played instead,
+    // are the standing control's.
+    const GoWords* words = &go;
     for (;;) {
-        const i32 result = RunSearch();
+        const i32 result = RunSearch(*words);
+        words = &NoGoWords;
         ReportHeldResult(result);
         HoldForStop();
         // A UCI "searchmoves" list belongs to the one search it came with.
@@ -369,7 +380,7 @@ void ThinkAndMove() {
             }
             break;
         }
-        if (SearchOnOwnClock) MoveOnOwnClock(CloseMoveAccount().ownMs / 10);
+        if (LastSearchTiming == SearchTiming::OwnClock) MoveOnOwnClock(CloseMoveAccount().ownMs / 10);
         PlayBestMove();
         AnswerHeldPings();
 
@@ -402,6 +413,8 @@ void AnalyzeLoop(bool (*runLinesBetweenSearches)()) {
         TimeHardLimitCs = TimeUnlimitedCs;
         TimeCheckInterval = CheckIntervalLong;
         DrawScore = 0;
+        // Analysis has no limit.
+        Limits = SearchLimitsRecord();
         // Nobody is left to send "exit".
         if (InputEnded() && HeldLineCount() == 0) break;
         // The search cannot work on a position without one king each or

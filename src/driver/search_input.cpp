@@ -9,6 +9,7 @@
 #include "board/modes.h"
 #include "board/move_text.h"
 #include "driver/command_replies.h"
+#include "driver/standing_control.h"
 #include "platform/input_reader.h"
 #include "platform/platform.h"
 #include "search/move_time_account.h"
@@ -110,7 +111,7 @@ void EasyDuringSearch(const char*) {
 }
 
 void TimeDuringSearch(const char* line) {
-    if (!ReadClockSetting(line, &EngineTimeCs)) return;
+    if (!ReadClockSetting(line, &Control.engineTimeCs)) return;
     // A new clock during the engine's own search: move now.
     if (!PonderingNow) board.SearchAbort = 1;
 }
@@ -190,8 +191,9 @@ Move FindPonderReply() {
 
 bool SearchEndsOnlyByInput(i32 depthLimit) {
     if (PonderingNow || PonderSearch || AwaitingStop || AnalysisRunning) return true;
-    if (depthLimit == TimedSearchDepth) return EngineTimeCs == InfiniteClockCs && MoveTimeCs == 0;
-    return NodeLimit == 0 && depthLimit >= IterationCap;
+    // A timed search ends by its time.
+    if (depthLimit == TimedSearchDepth) return false;
+    return Limits.nodeLimit == 0 && depthLimit >= IterationCap;
 }
 
 void StopSearchIfInputEnded(i32 depthLimit) {

@@ -45,8 +45,9 @@ extern i32 MoveWithdrawn;
 Move FindPonderReply();
 
 // True when nothing but input can end a search run to depthLimit with the
-// limits now set: pondering, an infinite or held UCI search, analysis, or an
-// untimed search with no node limit and a depth limit of 99 or more.
+// limits now set: pondering, a held UCI search ("go infinite", "go
+// ponder"), analysis, or an untimed search with no node limit and a depth
+// limit of 99 or more.
 bool SearchEndsOnlyByInput(i32 depthLimit);
 
 // At the end of standard input, a search that only input could end is ended

@@ -51,7 +51,7 @@ bool CanWalkMove(Move m) {
 // found within them is shown as that mate, anything else as 0 (no mate
 // within N found): below the mate, its scores are no scores.
 i32 ShownScore(i32 score) {
-    if (MateLimit == 0) return score;
+    if (Limits.mateMoves == 0) return score;
     return IsMateWithinLimit(score) ? score : 0;
 }
 

@@ -47,7 +47,7 @@ void AgeHistory(bool keep) {
 }
 
 i32 IterationLimit(i32 depthLimit) {
-    return depthLimit == TimedSearchDepth ? std::min(depthLimit, DepthLimit) : depthLimit;
+    return depthLimit == TimedSearchDepth ? std::min(depthLimit, Limits.depthLimit) : depthLimit;
 }
 
 bool IsForcedMove(i32 rootMoves) { return rootMoves == 1 && SearchMovesCount != 1; }
@@ -76,7 +76,7 @@ i32 SearchRootPly(i32 alpha, i32 beta, i32 depth) {
 i32 SearchWithMateBounds(i32 alpha, i32 beta, i32 depth) {
     alpha = std::clamp(alpha, -FullWindowLimit, FullWindowLimit);
     beta = std::clamp(beta, -FullWindowLimit, FullWindowLimit);
-    if (MateLimit <= 0) return alpha >= beta ? alpha : SearchRootPly(alpha, beta, depth);
+    if (Limits.mateMoves <= 0) return alpha >= beta ? alpha : SearchRootPly(alpha, beta, depth);
 
     // A mate search, seen from the side that must escape the mate: scores up
     // to mated are mates within the limit, each with its distance; every
@@ -103,11 +103,11 @@ i32 SearchWithMateBounds(i32 alpha, i32 beta, i32 depth) {
 }
 
 u32 RootScoreBound(i32 score) {
-    return MateLimit > 0 && !IsMateWithinLimit(score) ? UpperBound : ExactBound;
+    return Limits.mateMoves > 0 && !IsMateWithinLimit(score) ? UpperBound : ExactBound;
 }
 
 void SettleMateSearchScores() {
-    if (MateLimit <= 0) return;
+    if (Limits.mateMoves <= 0) return;
     for (i32 i = 0; i < RootMoveCount && i < MaxRootMoves; i++)
         if (!IsMateWithinLimit(RootScore[i])) RootScore[i] = 0;
 }

@@ -40,7 +40,7 @@ void StartSearchGeneration(i32 depthLimit);
 void AgeHistory(bool keep);
 
 // The deepest iteration bound a root driver honours for depthLimit: a timed
-// search also stops at the depth limit set by "sd" or UCI "depth".
+// search also stops at its depth limit ("sd", UCI "depth").
 i32 IterationLimit(i32 depthLimit);
 
 // The first iteration a root driver searches. Iteration d is reported as
@@ -101,7 +101,7 @@ inline i32 SearchRootChild(i32 alpha, i32 beta, i32 depth) {
 // below the limit is its answer "no mate found", however near a mate score
 // it lies.
 inline bool IsMateWithinIteration(i32 score, i32 d) {
-    if (MateLimit > 0 && !IsMateWithinLimit(score)) return false;
+    if (Limits.mateMoves > 0 && !IsMateWithinLimit(score)) return false;
     const i32 matePlies = MateScore - std::abs(score);
     return matePlies < d - 1;
 }

@@ -255,7 +255,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeKind) {
     // but the cutoff stands only when a search of its real moves, without
     // the pass, confirms it.
     const bool escapingMate = beta <= -MateBound;
-    if ((!escapingMate || MateLimit > 0) && alpha < MateBound && board.NonPawnUnits[side] != 0 &&
+    if ((!escapingMate || Limits.mateMoves > 0) && alpha < MateBound && board.NonPawnUnits[side] != 0 &&
         !(board.NonPawnUnits[side] < 6 && depth > 480) && nullAllowed && nodeKind != 0 &&
         !inCheck && alpha - eval < (depth < 120 ? 5 : 20) && eval >= beta) {
         board.SideToMove = other;
