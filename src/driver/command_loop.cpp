@@ -268,7 +268,8 @@ void CommandPerft(const char* line) {
 }
 
 // "white" and "black": a new side to move starts the game record anew, so a
-// later take-back cannot unmake a move for the wrong side.
+// later take-back cannot unmake a move for the wrong side; the game's move
+// count goes on.
 void SetSideToMove(const char* line, Side side) {
     if (board.SideToMove == side) return;
     Placement placement = CurrentPlacement();
@@ -278,6 +279,7 @@ void SetSideToMove(const char* line, Side side) {
         return;
     }
     board.SideToMove = side;
+    SetUpGamePly = GamePliesPlayed();
     GamePly = 0;
     GameBasePly = 0;
 }

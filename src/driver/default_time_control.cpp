@@ -12,10 +12,11 @@
 
 namespace {
 
-// The control period of the coming move by the game's move number: under
-// "level 40 ..." moves 1 to 40 are period 0, 41 to 80 period 1. A control
-// for the whole game has one period.
-i32 PeriodOfThisMove(i32 moves) { return moves > 0 ? (GamePly / 2) / moves : 0; }
+// The control period of the coming move by the game's move number (from
+// the game's first move, also after a set-up position): under "level 40
+// ..." moves 1 to 40 are period 0, 41 to 80 period 1. A control for the
+// whole game has one period.
+i32 PeriodOfThisMove(i32 moves) { return moves > 0 ? (GameMoveNumber() - 1) / moves : 0; }
 
 bool SameControl(const LevelRecord& a, const LevelRecord& b) {
     return a.moves == b.moves && a.baseCs == b.baseCs && a.incrementCs == b.incrementCs;

@@ -51,7 +51,8 @@ void AllocateTime() {
     // Keep 5 % of the clock in reserve against the interface's lag.
     const i64 usable = clock * 95 / 100 - 1;
     const i64 halfUsable = usable >> 1;
-    const i64 moveNumber = GamePly / 2 + 1;
+    // Counted from the game's first move, also after a set-up position.
+    const i64 moveNumber = GameMoveNumber();
     const i64 increment = Limits.incrementCs;
     // Each move still to come before the control loses the overhead too;
     // without an increment nothing gives it back, so the plan pays for it

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 
+#include "board/board.h"
+#include "board/game_record.h"
 #include "board/init_tables.h"
 #include "board/modes.h"
 #include "platform/input_reader.h"
@@ -161,6 +163,20 @@ TEST(CommandLoop, NewKeepsTheLevelAndEndsEveryOtherLimit) {
     EXPECT_TRUE(Current() == start);
     ResetGameDriverState();
     ResetSettings();
+}
+
+// A new side to move starts the game record anew but not the game: its
+// move number, by which a level counts its periods, goes on.
+TEST(CommandLoop, NewSideToMoveKeepsTheGamesMoveNumber) {
+    InitEngineTables();
+    Execute("loadfen 4k3/8/8/8/8/8/8/4K3 w - - 0 30");
+    EXPECT_EQ(GameMoveNumber(), 30);
+    Execute("black");
+    EXPECT_EQ(board.SideToMove, BLACK);
+    EXPECT_EQ(GamePly, 0);
+    EXPECT_EQ(GameMoveNumber(), 30);
+    Execute("new");
+    EXPECT_EQ(GameMoveNumber(), 1);
 }
 
 }  // namespace

@@ -112,6 +112,39 @@ TEST_F(TimeAllocation, BudgetHardLimitAndDrawScore) {
     }
 }
 
+// A level's control falls at each multiple of its moves counted from the
+// game's first move: a position set up from a FEN counts from its move
+// number, as the interface's clock does, not from the set-up.
+TEST_F(TimeAllocation, LevelCountsFromTheGamesMoveNumber) {
+    struct Case {
+        const char* fen;
+        i32 gamePlyOfTheSameMove;  // the same move reached from the start position
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 40", 78},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 40", 79},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 41", 80},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 7", 12},
+    };
+    for (const Case& c : cases) {
+        const ClockCase fromStart{"", 0, 30000, 0, 0, 40, 30000, c.gamePlyOfTheSameMove, 0, 5, 0, 0, 0};
+        Allocate(fromStart);
+        const i32 budget = TimeBudgetCs, hardLimit = TimeHardLimitCs;
+        ASSERT_EQ(ParseFen(c.fen), 1);
+        ClockCase setUp = fromStart;
+        setUp.gamePly = 0;
+        Allocate(setUp);
+        EXPECT_EQ(TimeBudgetCs, budget) << c.fen;
+        EXPECT_EQ(TimeHardLimitCs, hardLimit) << c.fen;
+        ASSERT_EQ(ParseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), 1);
+    }
+    // Move 40 is the last before the control: the whole of U is its share.
+    ASSERT_EQ(ParseFen(cases[0].fen), 1);
+    Allocate({"", 0, 30000, 0, 0, 40, 30000, 0, 0, 5, 0, 0, 0});
+    EXPECT_EQ(TimeHardLimitCs, 14249);
+    ASSERT_EQ(ParseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), 1);
+}
+
 // One overhead, clock, increment and number of moves to go, and the limits
 // they must give.
 struct OverheadCase {
