@@ -88,7 +88,9 @@ void AllocateLeftWithoutLimitTime() {
 void MoveOnOwnClock(i64 ownCs) {
     OwnClockRecord& clock = Control.ownClock;
     if (!clock.running) return;
-    clock.leftCs += clock.control.incrementCs - ownCs;
+    // The interface's clock loses the move's delay in the interface and
+    // the pipes too: the move costs its Move Overhead on top of its time.
+    clock.leftCs += clock.control.incrementCs - ownCs - MoveOverheadCs();
     if (clock.announced) return;
     clock.announced = true;
     if (LevelInForce())

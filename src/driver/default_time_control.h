@@ -9,8 +9,10 @@
 // move longer than DefaultControlLongestMoveCs. A GUI (or a person at the
 // console) may also give a "level" and never a "time": its moves are then
 // timed by that level. Either way the engine runs the control's clock
-// itself, as if the interface had sent it with "time": its own thinking
-// time comes off, the increment and each new control period's time go on. The
+// itself, as if the interface had sent it with "time": each move costs its
+// own thinking time and the Move Overhead the interface and the pipes take
+// (so that the time the engine plans with is what a GUI's clock would
+// show), the increment and each new control period's time go on. The
 // console without a level keeps its endless thinking, and analysis is
 // endless in every mode.
 #pragma once
@@ -44,7 +46,8 @@ void AllocateOwnClockTime();
 void AllocateLeftWithoutLimitTime();
 
 // A move found on the engine's own clock is about to be played: its own
-// time for it comes off the clock, the increment goes on. The first such
+// time for it and the Move Overhead come off the clock, the increment
+// goes on. The first such
 // move of a clock is preceded by a comment line naming the control ("#"
 // over xboard, which GUIs ignore; "info string" over UCI; the text alone at
 // the console).
