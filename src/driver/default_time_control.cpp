@@ -1,10 +1,8 @@
 #include "driver/default_time_control.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "board/game_record.h"
-#include "board/modes.h"
 #include "driver/command_replies.h"
 #include "driver/standing_control.h"
 #include "search/search_limits.h"
@@ -37,13 +35,6 @@ void WindOwnClock(const LevelRecord& control) {
         clock.leftCs += i64(period - clock.period) * control.baseCs;
         clock.period = period;
     }
-}
-
-// The comment lines of the engine's own clock: "#" over xboard, "info
-// string" over UCI, the text alone at the console.
-void PrintClockComment(const std::string& text) {
-    std::printf("%s%s\n", UciMode ? "info string " : ConsoleMode ? "" : "# ", text.c_str());
-    std::fflush(stdout);
 }
 
 // The search is timed as the move of a game under this control with that
@@ -79,8 +70,8 @@ void AllocateOwnClockTime() {
 }
 
 void AllocateLeftWithoutLimitTime() {
-    PrintClockComment("no limit left: this move is played as under " + std::to_string(LeftWithoutLimitMoves) +
-                      " moves in " + MinutesText(DefaultControlCs));
+    PrintComment("no limit left: this move is played as under " + std::to_string(LeftWithoutLimitMoves) +
+                 " moves in " + MinutesText(DefaultControlCs));
     TimeAsUnder({LeftWithoutLimitMoves, DefaultControlCs, 0}, DefaultControlCs);
     CapAtLongestDefaultMove();
 }
@@ -94,8 +85,8 @@ void MoveOnOwnClock(i64 ownCs) {
     if (clock.announced) return;
     clock.announced = true;
     if (LevelInForce())
-        PrintClockComment("no time given: playing level " + LevelText() + " on the engine's own clock");
+        PrintComment("no time given: playing level " + LevelText() + " on the engine's own clock");
     else
-        PrintClockComment("no level, time, st or sd given: playing " + std::to_string(DefaultControlMoves) +
-                          " moves in " + MinutesText(DefaultControlCs));
+        PrintComment("no level, time, st or sd given: playing " + std::to_string(DefaultControlMoves) +
+                     " moves in " + MinutesText(DefaultControlCs));
 }

@@ -179,18 +179,20 @@ void LearnAfterMove(Move best) {
 // the opponent's clock runs until the interface reads it. Outside UCI the
 // engine may resign instead: that ends the game, the move is not sent and
 // is taken back from the board (the interface's board never had it).
-void PlayBestMove() {
+void PlayBestMove(const MoveTimeAccount& account) {
     const Move best = MoveStack[0].move;
     if (!PonderSearch) {
         MakeMove(best, 1);
         PushScoreHistory();
     }
+    // Debug mode asks for more information: the account of the move's time.
+    if (DebugMode && !BookMovePlayed && !PonderSearch) {
+        const bool ownClock = LastSearchTiming == SearchTiming::OwnClock;
+        PrintMoveAccount(account, ownClock ? Control.ownClock.leftCs * 10 : -1);
+    }
     if (UciMode) {
         LastBestMove = best;
         if (!PonderSearch) {
-            // UCI's debug mode asks for more information: the account of
-            // the move's time.
-            if (DebugMode && !BookMovePlayed) PrintMoveAccount();
             std::printf("bestmove %s", MoveToText(best));
             if (PonderMove != NoMove && IsLegalMove(PonderMove))
                 std::printf(" ponder %s", MoveToText(PonderMove));
@@ -380,8 +382,9 @@ void ThinkAndMove(const GoWords& go) {
             }
             break;
         }
-        if (LastSearchTiming == SearchTiming::OwnClock) MoveOnOwnClock(CloseMoveAccount().ownMs / 10);
-        PlayBestMove();
+        const MoveTimeAccount account = CloseMoveAccount();
+        if (LastSearchTiming == SearchTiming::OwnClock) MoveOnOwnClock(account.ownMs / 10);
+        PlayBestMove(account);
         AnswerHeldPings();
 
         // Lines held during the search run first: they are meant for the
