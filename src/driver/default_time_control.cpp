@@ -62,7 +62,7 @@ std::string MinutesText(i32 cs) { return std::to_string(cs / 6000) + " minutes";
 
 void AllocateOwnClockTime() {
     const bool level = LevelInForce();
-    const LevelRecord defaultControl{DefaultControlMoves, DefaultControlCs, 0};
+    const LevelRecord defaultControl{0, DefaultControlCs, 0};
     WindOwnClock(level ? Control.level : defaultControl);
     const OwnClockRecord& clock = Control.ownClock;
     TimeAsUnder(clock.control, clock.leftCs);
@@ -87,6 +87,5 @@ void MoveOnOwnClock(i64 ownCs) {
     if (LevelInForce())
         PrintComment("no time given: playing level " + LevelText() + " on the engine's own clock");
     else
-        PrintComment("no level, time, st or sd given: playing " + std::to_string(DefaultControlMoves) +
-                     " moves in " + MinutesText(DefaultControlCs));
+        PrintComment("no level, time, st or sd given: playing the whole game in " + MinutesText(DefaultControlCs));
 }

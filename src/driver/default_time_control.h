@@ -4,9 +4,10 @@
 // gnome-chess, for one, sends no "level", "time", "st" or "sd" over xboard
 // and gives up on an engine that has not moved within 30 seconds; an
 // engine that thinks without end would never move there. So in xboard
-// mode, while no level, clock, "st" or "sd" is in force, each move is
-// played as under xboard's own default control, 40 moves in 5 minutes, no
-// move longer than DefaultControlLongestMoveCs. A GUI (or a person at the
+// mode, while no level, clock, "st" or "sd" is in force, the engine plays
+// the game in 5 minutes, no move longer than DefaultControlLongestMoveCs:
+// a GUI that sends no clock (gnome-chess's clock, when it is on, is one
+// budget for the game) gets no new period after move 40. A GUI (or a person at the
 // console) may also give a "level" and never a "time": its moves are then
 // timed by that level. Either way the engine runs the control's clock
 // itself, as if the interface had sent it with "time": each move costs its
@@ -21,8 +22,7 @@
 
 #include "board/types.h"
 
-// xboard's default control: 40 moves in 5 minutes.
-constexpr i32 DefaultControlMoves = 40;
+// The default control: the whole game in 5 minutes.
 constexpr i32 DefaultControlCs = 30000;
 // A "go" left with no limit has its one search timed as the moves under
 // this many moves in DefaultControlCs.

@@ -88,7 +88,8 @@ enum class SearchTiming : u8 {
     Untimed,         // to its depth, node or mate limit, or until input ends it
     Clock,           // by its fixed time per move or its clock (AllocateTime)
     OwnClock,        // by the engine's own clock: the level in force with no
-                     // clock, or over xboard the default control
+                     // clock, or over xboard the default control (the whole
+                     // game in 5 minutes)
     DefaultControl,  // a "go" left with no limit: as under 40 moves in 5 minutes
 };
 
