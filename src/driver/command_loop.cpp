@@ -36,11 +36,13 @@ namespace {
 
 i32 TokensInLine = 0;
 
+void RunLinesDueAfterMove();
+
 // A new search starts from a clean slate of UCI restrictions.
 void ThinkAfterMove() {
     PonderSearch = 0;
     SearchMovesCount = 0;
-    ThinkAndMove();
+    ThinkAndMove(NoGoWords, RunLinesDueAfterMove);
 }
 
 // ---------------------------------------------------------------------------
@@ -171,7 +173,7 @@ void CommandSearchTime(const char* line) {
 void CommandGo(const char*) {
     const GoWords go = ReadGoLimits(TokensInLine);
     GameOverAnnounced = 0;
-    ThinkAndMove(go);
+    ThinkAndMove(go, RunLinesDueAfterMove);
 }
 
 void CommandPonderHit(const char*) { UciPonderHit(); }
@@ -473,7 +475,7 @@ const Command Commands[] = {
     Word("pgneval", "pgneval ................... Writes evaluation terms of c:\\work\\source.pgn", 3,
          CommandPgnEvaluation),
     SearchWord("ping", "ping <n> .................. Answers pong <n> once the commands before it are done", 3,
-               CommandPing, InSearch::Answer, PingDuringSearch, Answer),
+               CommandPing, InSearch::AfterMove, nullptr, Answer),
     SearchWord("ponderhit", "ponderhit ................. UCI: the expected move was played", 3,
                CommandPonderHit, InSearch::Answer, PonderHitDuringSearch, Answer),
     Word("position", "position <p> .............. UCI: sets position <p> (startpos or fen, moves)", 3,
@@ -600,6 +602,13 @@ bool HandleLine(const char* line) {
     case InSearch::End:
         command->searchAction(line);
         return true;
+    case InSearch::AfterMove:
+        // While pondering the engine is not on move: it runs at once.
+        if (PonderingNow)
+            command->action(line);
+        else
+            HoldSearchLine(line);
+        return false;
     case InSearch::Hold:
         break;
     }
@@ -637,6 +646,24 @@ bool RunLinesBetweenAnalysisSearches() {
             ExecuteCommand();
             if (command->inAnalysis == InAnalysis::Act) positionChanged = true;
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The lines run right after the engine's move
+
+// The engine has sent its move: the lines held during its search that the
+// table runs right after the move (InSearch::AfterMove: "ping") and that
+// stand first among the held lines run now, in order, and need not keep it
+// from pondering. A line behind another held line waits for that line to
+// run in the command loop.
+void RunLinesDueAfterMove() {
+    static char line[InputLineSize];
+    while (HeldLineCount() > 0) {
+        const Command* command = FindCommand(PeekHeldLine().c_str());
+        if (!command || command->inSearch != InSearch::AfterMove) return;
+        ReadInputLine(0, line);
+        command->action(line);
     }
 }
 

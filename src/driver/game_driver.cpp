@@ -303,7 +303,7 @@ bool AnalysisSearched = false;
 
 void (*RootScoreHook)() = nullptr;
 
-void ThinkAndMove(const GoWords& go) {
+void ThinkAndMove(const GoWords& go, void (*runLinesAfterMove)()) {
     // After the announced end of the game only a command that reopens play
     // (which clears the flag) lets the engine move again.
     if (GameOverAnnounced && !UciMode) {
@@ -385,7 +385,7 @@ void ThinkAndMove(const GoWords& go) {
         const MoveTimeAccount account = CloseMoveAccount();
         if (LastSearchTiming == SearchTiming::OwnClock) MoveOnOwnClock(account.ownMs / 10);
         PlayBestMove(account);
-        AnswerHeldPings();
+        if (runLinesAfterMove) runLinesAfterMove();
 
         // Lines held during the search run first: they are meant for the
         // position as it stands now. After a resignation there is nothing

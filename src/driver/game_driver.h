@@ -16,8 +16,10 @@
 // king, or whose side not to move is in check, is refused with one line
 // ("Illegal position"; in UCI "bestmove 0000"). The words of the "go" that
 // asked for the move hold for its first search; every other search is
-// timed by the standing control.
-void ThinkAndMove(const GoWords& go = NoGoWords);
+// timed by the standing control. runLinesAfterMove is the command loop's
+// runner of the lines held during the search that run right after the
+// move, before pondering ("ping"); none when null.
+void ThinkAndMove(const GoWords& go = NoGoWords, void (*runLinesAfterMove)() = nullptr);
 
 // Test hook: when set, called after each search of ThinkAndMove before its
 // result is reported and played, so that a test can give the root score.

@@ -116,25 +116,6 @@ void TimeDuringSearch(const char* line) {
     if (!PonderingNow) board.SearchAbort = 1;
 }
 
-void PingDuringSearch(const char* line) {
-    // While pondering the engine is not on move: the answer comes at once.
-    // On move, it is held and comes right after the move (AnswerHeldPings),
-    // or from the command loop in its place among the held lines.
-    if (PonderingNow) {
-        AnswerPing(line);
-        return;
-    }
-    HoldSearchLine(line);
-}
-
-void AnswerHeldPings() {
-    static char ping[InputLineSize];
-    while (HeldLineCount() > 0 && IsCommandWord("ping", PeekHeldLine().c_str())) {
-        ReadInputLine(0, ping);
-        AnswerPing(ping);
-    }
-}
-
 void MoveDuringSearch(const char* line) {
     if (!PonderingNow) {
         // Thinking on its own move, the engine plays the best move found so
