@@ -76,11 +76,13 @@ void AllocateLeftWithoutLimitTime() {
     CapAtLongestDefaultMove();
 }
 
-void MoveOnOwnClock(i64 ownCs) {
+void MoveOnOwnClock(i64 ownMs) {
     OwnClockRecord& clock = Control.ownClock;
     if (!clock.running) return;
     // The interface's clock loses the move's delay in the interface and
     // the pipes too: the move costs its Move Overhead on top of its time.
+    // A part of a centisecond spent is still spent.
+    const i64 ownCs = (ownMs + 9) / 10;
     clock.leftCs += clock.control.incrementCs - ownCs - MoveOverheadCs();
     if (clock.announced) return;
     clock.announced = true;

@@ -46,9 +46,9 @@ void AllocateOwnClockTime();
 void AllocateLeftWithoutLimitTime();
 
 // A move found on the engine's own clock is about to be played: its own
-// time for it and the Move Overhead come off the clock, the increment
-// goes on. The first such
+// time for it (ownMs, in whole centiseconds begun) and the Move Overhead
+// come off the clock, the increment goes on. The first such
 // move of a clock is preceded by a comment line naming the control ("#"
 // over xboard, which GUIs ignore; "info string" over UCI; the text alone at
 // the console).
-void MoveOnOwnClock(i64 ownCs);
+void MoveOnOwnClock(i64 ownMs);

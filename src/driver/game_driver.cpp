@@ -383,7 +383,7 @@ void ThinkAndMove(const GoWords& go, void (*runLinesAfterMove)()) {
             break;
         }
         const MoveTimeAccount account = CloseMoveAccount();
-        if (LastSearchTiming == SearchTiming::OwnClock) MoveOnOwnClock(account.ownMs / 10);
+        if (LastSearchTiming == SearchTiming::OwnClock) MoveOnOwnClock(account.ownMs);
         PlayBestMove(account);
         if (runLinesAfterMove) runLinesAfterMove();
 
