@@ -463,7 +463,7 @@ const Command Commands[] = {
     Word("bk", "bk ........................ Prints book moves for current position", 3, CommandBook, Act),
     Word("c1", "c1 c2 c3 m1 m2 m3 <v> ..... Sets the futility tuning values", 3, CommandTune<&TuneC1>),
     Word("clean", "clean ..................... Clears the hash tables and the move history", 3, CommandClean),
-    Word("debug", "debug on|off .............. UCI: shows the time account of each move", 3, CommandDebug),
+    Word("debug", "debug on|off .............. Shows the time account of each move", 3, CommandDebug),
     Word("demo", "demo ...................... Plays a game against itself", 3, CommandDemo),
     SearchWord("exit", "exit ...................... Leaves analyze mode", 3, CommandNothing, InSearch::Answer,
                CommandNothing, Leave),
