@@ -33,7 +33,7 @@ inline bool PrepareSilentSearch() {
     PostFlag = 0;
     UciMode = 0;
     MultiPv = 1;
-    EngineTimeCs = -1;
+    Limits = SearchLimitsRecord();
     TimeBudgetCs = TimeUnlimitedCs;
     TimeHardLimitCs = TimeUnlimitedCs;
     TimeCheckInterval = 50000;

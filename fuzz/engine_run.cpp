@@ -36,7 +36,7 @@
 #include "board/modes.h"
 #include "driver/command_loop.h"
 #include "driver/command_replies.h"
-#include "driver/default_time_control.h"
+#include "driver/standing_control.h"
 #include "driver/exit.h"
 #include "driver/new_game.h"
 #include "driver/search_input.h"
@@ -91,9 +91,8 @@ SavedGlobal Save(T& global) {
 std::vector<SavedGlobal> RestartedValues() {
     return {
         Save(TuneC1),           Save(TuneC2),           Save(TuneC3),         Save(TuneM1),
-        Save(TuneM2),           Save(TuneM3),           Save(DepthLimit),     Save(MoveTimeCs),
-        Save(MateLimit),        Save(EngineTimeCs),     Save(OpponentTimeCs), Save(EngineIncrementCs),
-        Save(MovesToGo),        Save(LevelTimeCs),      Save(NodeLimit),      Save(MultiPv),
+        Save(TuneM2),           Save(TuneM3),           Save(Control),        Save(Limits),
+        Save(MultiPv),
         Save(TimeCheckInterval), Save(SearchMovesCount), Save(ForceMode),     Save(FritzMode),
         Save(UciMode),          Save(DebugMode),        Save(PostFlag),       Save(PonderEnabled),
         Save(PonderingAllowed), Save(ConsoleMode),
@@ -108,10 +107,8 @@ std::vector<SavedGlobal> RestartedValues() {
 void Restore(const std::vector<SavedGlobal>& saved) {
     for (const SavedGlobal& global : saved)
         std::memcpy(global.address, global.value.data(), global.size);
-    // The level and the clocks are restored above; the engine's own clock
-    // stops, as after "new", and starts again with the next move it times.
-    OwnClock = OwnClockRecord();
-    RequestDefaultControl(false);
+    // The standing control is restored above with the engine's own clock in
+    // it, stopped as the program starts it.
 }
 
 // Before the first run, as the program starts.

@@ -107,6 +107,7 @@ void SetupStartPosition() {
     }
     GamePly = 0;
     GameBasePly = 0;
+    SetUpGamePly = 0;
     ClearBoard();
     for (i32 file = 0; file < 8; file++) AddPiece(MakeSquare(file, 0), WHITE, backRank[file]);
     for (i32 file = 0; file < 8; file++) AddPiece(MakeSquare(file, 1), WHITE, PAWN);

@@ -1,5 +1,6 @@
 #include "board/fen.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -101,6 +102,18 @@ bool AllDigits(const char* text, i32 length) {
     return true;
 }
 
+// The counters of a FEN, each kept within a bound that no game reaches and
+// no arithmetic on it overflows.
+constexpr i32 MaxHalfMoveClock = 999;
+constexpr i32 MaxMoveNumber = 999999;
+
+// A counter field of digits, read up to its bound.
+i32 ReadCounter(const char* field, i32 length, i32 max) {
+    i32 value = 0;
+    for (i32 i = 0; i < length && value < max; i++) value = value * 10 + (field[i] - '0');
+    return std::min(value, max);
+}
+
 }  // namespace
 
 i32 ParseFen(const char* text) {
@@ -139,14 +152,16 @@ const char* SetFenPosition(const char* text) {
     length = fields.Next(&field);
     const Square enPassantPawn = EnPassantPawn(field, length, placement);
 
-    // A fifth field of digits only is the half-move clock; anything else
-    // there (a "moves" list, an EPD operation) is not ours to read.
-    i32 halfMoveClock = 0;
+    // A fifth field of digits only is the half-move clock, and a sixth
+    // after it the full-move number; anything else there (a "moves" list,
+    // an EPD operation) is not ours to read.
+    i32 halfMoveClock = 0, moveNumber = 1;
     length = fields.Next(&field);
     if (AllDigits(field, length)) {
-        for (i32 i = 0; i < length && halfMoveClock < 999; i++)
-            halfMoveClock = halfMoveClock * 10 + (field[i] - '0');
-        if (halfMoveClock > 999) halfMoveClock = 999;
+        halfMoveClock = ReadCounter(field, length, MaxHalfMoveClock);
+        length = fields.Next(&field);
+        // Move 0, which some writers use, is the first move.
+        if (AllDigits(field, length)) moveNumber = std::max(ReadCounter(field, length, MaxMoveNumber), 1);
     }
 
     if (const char* problem = PlacementProblem(placement)) return problem;
@@ -166,6 +181,7 @@ const char* SetFenPosition(const char* text) {
     LastSearchSide = 0;
     GamePly = 0;
     GameBasePly = 0;
+    SetUpGamePly = 2 * (moveNumber - 1) + (placement.sideToMove == BLACK ? 1 : 0);
     ClearBoard();
     board.CastlingFlags = castling;
     board.SideToMove = placement.sideToMove;

@@ -9,7 +9,8 @@ extern i32 FenLength;  // bytes written, the final NUL included once complete
 
 // Sets the position from FEN text. Accepts the en-passant square in both the
 // engine's form (the pawn that just made its double step) and the standard
-// form (the square it passed over), and a half-move clock as fifth field.
+// form (the square it passed over), a half-move clock as fifth field and the
+// full-move number after it (SetUpGamePly).
 // Refuses text that is no FEN (a placement of other than eight ranks of
 // eight files, a side to move other than w or b) and an unplayable position
 // with one "Illegal position" line and leaves the board untouched. Returns 1

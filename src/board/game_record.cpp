@@ -3,3 +3,4 @@
 GameHistoryEntry GameHistory[GameHistorySize];
 i32 GamePly;
 i32 GameBasePly;
+i32 SetUpGamePly;

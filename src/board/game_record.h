@@ -26,6 +26,16 @@ extern i32 GamePly;
 // played on the board. The moves below it belong to no game: take-backs
 // stop here.
 extern i32 GameBasePly;
+// The game's plies before the set-up position: 0 at the start position;
+// after a FEN, those its full-move number and side to move tell (move 7
+// with Black to move: 13). A new side to move or an edited position keeps
+// the game's count. Time controls count their periods by it.
+extern i32 SetUpGamePly;
+
+// The game's plies before the position on the board.
+inline i32 GamePliesPlayed() { return SetUpGamePly + GamePly - GameBasePly; }
+// The game's move number of the position on the board (1 = the first).
+inline i32 GameMoveNumber() { return GamePliesPlayed() / 2 + 1; }
 
 // True while one more game move fits in the game record; every path that
 // makes a game move refuses the move otherwise.

@@ -15,7 +15,7 @@
 #include "board/position_check.h"
 #include "book/book.h"
 #include "book/learning.h"
-#include "driver/default_time_control.h"
+#include "driver/standing_control.h"
 #include "driver/edit_mode.h"
 #include "driver/exit.h"
 #include "driver/game_driver.h"
@@ -36,11 +36,13 @@ namespace {
 
 i32 TokensInLine = 0;
 
+void RunLinesDueAfterMove();
+
 // A new search starts from a clean slate of UCI restrictions.
 void ThinkAfterMove() {
     PonderSearch = 0;
     SearchMovesCount = 0;
-    ThinkAndMove();
+    ThinkAndMove(NoGoWords, RunLinesDueAfterMove);
 }
 
 // ---------------------------------------------------------------------------
@@ -136,18 +138,16 @@ void CommandLevel(const char* line) {
         RefuseCommand("bad parameters", line, "level: \"" + typed + "\" " + why + "; kept " + LevelText());
         return;
     }
-    MovesToGo = i32(moves);
-    LevelTimeCs = i32(minutes * 6000 + seconds * 100);
-    EngineIncrementCs = i32(incrementCs);
+    Control.level = {i32(moves), i32(minutes * 6000 + seconds * 100), i32(incrementCs)};
 }
 
 void CommandMoves(const char*) { ListRootMoves(); }
 
 void CommandSearchDepth(const char* line) {
-    const std::string kept = DepthLimit >= NoDepthLimit ? "none" : std::to_string(DepthLimit);
+    const std::string kept = Control.depthLimit >= NoDepthLimit ? "none" : std::to_string(Control.depthLimit);
     i64 depth = 0;
     if (!ReadSettingNumber(line, 1, NoDepthLimit, kept.c_str(), &depth)) return;
-    DepthLimit = i32(depth);
+    Control.depthLimit = i32(depth);
 }
 
 // The six tuning values of the shallow futility margins, in the range the
@@ -162,18 +162,18 @@ void CommandTune(const char* line) {
 // Seconds per move, to the hundredth ("st 1.0", as python-chess sends
 // it); 0 in force stands for no limit.
 void CommandSearchTime(const char* line) {
-    const std::string kept = MoveTimeCs == 0 ? "none" : DecimalText(MoveTimeCs, 2);
+    const std::string kept = Control.moveTimeCs == 0 ? "none" : DecimalText(Control.moveTimeCs, 2);
     i64 cs = 0;
     if (!ReadSettingNumber(line, 1, INT32_MAX, kept.c_str(), &cs, 2)) return;
-    MoveTimeCs = i32(cs);
+    Control.moveTimeCs = i32(cs);
 }
 
-// xboard's and the console's bare "go" keeps every limit; a UCI "go" with
-// arguments sets the limits of this one search.
+// "go" and its words, which hold for its one search: a bare "go" is timed
+// by the standing control, in every protocol.
 void CommandGo(const char*) {
-    ReadGoLimits(TokensInLine);
+    const GoWords go = ReadGoLimits(TokensInLine);
     GameOverAnnounced = 0;
-    ThinkAndMove();
+    ThinkAndMove(go, RunLinesDueAfterMove);
 }
 
 void CommandPonderHit(const char*) { UciPonderHit(); }
@@ -183,10 +183,10 @@ void CommandAnalyze(const char*) { AnalyzeLoop(RunLinesBetweenAnalysisSearches);
 void CommandForce(const char*) { ForceMode = 1; }
 
 // Clocks in centiseconds, as xboard sends them.
-void CommandTime(const char* line) { ReadClockSetting(line, &EngineTimeCs); }
+void CommandTime(const char* line) { ReadClockSetting(line, &Control.engineTimeCs); }
 
 // The opponent's clock is none while it reads 0.
-void CommandOpponentTime(const char* line) { ReadClockSetting(line, &OpponentTimeCs, 0); }
+void CommandOpponentTime(const char* line) { ReadClockSetting(line, &Control.opponentTimeCs, 0); }
 
 void CommandEasy(const char*) { PonderEnabled = 0; }
 
@@ -196,11 +196,11 @@ void CommandHard(const char*) {
 
 void CommandFritz(const char*) { FritzMode = 1; }
 
-// xboard drives the engine with its own clock: the limits of UCI and console
-// searches go, pondering is back to the setting, output is xboard's.
+// xboard drives the engine with its own clock: the control typed at the
+// console goes, pondering is back to the setting, output is xboard's.
 void CommandXboard(const char*) {
     ConsoleMode = 0;
-    ResetSearchLimits();
+    ResetStandingControl();
     PonderEnabled = PonderingAllowed;
     UciMode = 0;
 }
@@ -283,7 +283,8 @@ void CommandPerft(const char* line) {
 }
 
 // "white" and "black": a new side to move starts the game record anew, so a
-// later take-back cannot unmake a move for the wrong side.
+// later take-back cannot unmake a move for the wrong side; the game's move
+// count goes on.
 void SetSideToMove(const char* line, Side side) {
     if (board.SideToMove == side) return;
     Placement placement = CurrentPlacement();
@@ -293,6 +294,7 @@ void SetSideToMove(const char* line, Side side) {
         return;
     }
     board.SideToMove = side;
+    SetUpGamePly = GamePliesPlayed();
     GamePly = 0;
     GameBasePly = 0;
 }
@@ -474,7 +476,7 @@ const Command Commands[] = {
     Word("bk", "bk ........................ Prints book moves for current position", 3, CommandBook, Act),
     Word("c1", "c1 c2 c3 m1 m2 m3 <v> ..... Sets the futility tuning values", 3, CommandTune<&TuneC1>),
     Word("clean", "clean ..................... Clears the hash tables and the move history", 3, CommandClean),
-    Word("debug", "debug on|off .............. UCI: shows the time account of each move", 3, CommandDebug),
+    Word("debug", "debug on|off .............. Shows the time account of each move", 3, CommandDebug),
     Word("demo", "demo ...................... Plays a game against itself", 3, CommandDemo),
     SearchWord("exit", "exit ...................... Leaves analyze mode", 3, CommandNothing, InSearch::Answer,
                CommandNothing, Leave),
@@ -486,7 +488,7 @@ const Command Commands[] = {
     Word("pgneval", "pgneval ................... Writes evaluation terms of c:\\work\\source.pgn", 3,
          CommandPgnEvaluation),
     SearchWord("ping", "ping <n> .................. Answers pong <n> once the commands before it are done", 3,
-               CommandPing, InSearch::Answer, PingDuringSearch, Answer),
+               CommandPing, InSearch::AfterMove, nullptr, Answer),
     SearchWord("ponderhit", "ponderhit ................. UCI: the expected move was played", 3,
                CommandPonderHit, InSearch::Answer, PonderHitDuringSearch, Answer),
     Word("position", "position <p> .............. UCI: sets position <p> (startpos or fen, moves)", 3,
@@ -569,8 +571,10 @@ char PolledLine[InputLineSize];
 // A line held for the command loop, to run there once the search is over,
 // in its place among the lines. Outside UCI the search ends first, pondering
 // included ("remove", "undo", "edit", "setboard" are meant for the position
-// on the board); a UCI interface sends "stop" when it wants the search
-// ended, so there the search goes on. Returns true when the search ends.
+// on the board), and the engine moves, also after a "go infinite" that
+// would otherwise wait for "stop"; a UCI interface sends "stop" when it
+// wants the search ended, so there the search goes on. Returns true when
+// the search ends.
 bool HoldLine(const char* line) {
     if (!HoldSearchLine(line)) return false;
     if (UciMode) return false;
@@ -578,6 +582,7 @@ bool HoldLine(const char* line) {
         PendingMove = NoMove;
         PonderInterrupted = 1;
     }
+    AwaitingStop = 0;
     board.SearchAbort = 1;
     return true;
 }
@@ -610,6 +615,13 @@ bool HandleLine(const char* line) {
     case InSearch::End:
         command->searchAction(line);
         return true;
+    case InSearch::AfterMove:
+        // While pondering the engine is not on move: it runs at once.
+        if (PonderingNow)
+            command->action(line);
+        else
+            HoldSearchLine(line);
+        return false;
     case InSearch::Hold:
         break;
     }
@@ -647,6 +659,24 @@ bool RunLinesBetweenAnalysisSearches() {
             ExecuteCommand();
             if (command->inAnalysis == InAnalysis::Act) positionChanged = true;
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The lines run right after the engine's move
+
+// The engine has sent its move: the lines held during its search that the
+// table runs right after the move (InSearch::AfterMove: "ping") and that
+// stand first among the held lines run now, in order, and need not keep it
+// from pondering. A line behind another held line waits for that line to
+// run in the command loop.
+void RunLinesDueAfterMove() {
+    static char line[InputLineSize];
+    while (HeldLineCount() > 0) {
+        const Command* command = FindCommand(PeekHeldLine().c_str());
+        if (!command || command->inSearch != InSearch::AfterMove) return;
+        ReadInputLine(0, line);
+        command->action(line);
     }
 }
 

@@ -22,6 +22,10 @@ enum class InSearch : u8 {
              // flags for the game driver); the lines after it wait
     Hold,    // held, to run in the command loop once the search is over;
              // outside UCI the search ends first
+    AfterMove,  // its command runs at once while the engine ponders; while
+                // it thinks on its own move the line is held, the search
+                // goes on, and it runs right after the move (before the
+                // pondering that follows it, which it does not hold up)
 };
 
 // What a line does in xboard's analysis, during its search or between two.

@@ -92,6 +92,11 @@ void RefuseIllegalPosition(const char* line, const char* problem) {
     RefuseCommand("illegal position", line, std::string("Illegal position: ") + problem);
 }
 
+void PrintComment(const std::string& text) {
+    std::printf("%s%s\n", UciMode ? "info string " : ConsoleMode ? "" : "# ", text.c_str());
+    std::fflush(stdout);
+}
+
 void AnswerPing(const char* line) {
     const std::string number = TrimTrailingBlanks(ArgumentsOf(line));
     std::printf(number.empty() ? "pong\n" : "pong %s\n", number.c_str());

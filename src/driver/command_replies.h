@@ -51,6 +51,11 @@ void TellPositionRefused(const char* problem, const std::string& fen, bool forAn
 // "Error (illegal position): <line>".
 void RefuseIllegalPosition(const char* line, const char* problem);
 
+// A line the engine says of itself that asks nothing of the interface: an
+// "info string" line over UCI, a "#" comment over xboard (which GUIs
+// ignore), the text alone at the console. Flushed.
+void PrintComment(const std::string& text);
+
 // xboard's "ping N": "pong N", N as given.
 void AnswerPing(const char* line);
 

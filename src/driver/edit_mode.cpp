@@ -150,6 +150,8 @@ i32 EditBoardMode(const CharSource& source) {
         return 0;
     }
     board.CastlingFlags = CastlingFromHomeSquares();
+    // The game goes on from the edited position with its move count.
+    SetUpGamePly = GamePliesPlayed();
     GamePly = 0;
     GameBasePly = 0;
     std::memset(HistoryScore, 0, sizeof HistoryScore);

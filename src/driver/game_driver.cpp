@@ -19,6 +19,7 @@
 #include "driver/score_history.h"
 #include "driver/search_input.h"
 #include "driver/search_output.h"
+#include "driver/standing_control.h"
 #include "platform/input_reader.h"
 #include "search/move_time_account.h"
 #include "search/repetition.h"
@@ -73,9 +74,9 @@ void AnswerWithoutMove(const char* consoleLine) {
     std::fflush(stdout);
 }
 
-// 1 while the search run last was timed by the engine's own clock: its
-// move is charged to that clock.
-bool SearchOnOwnClock = false;
+// How the search run last was timed: a move found on the engine's own
+// clock is charged to it.
+SearchTiming LastSearchTiming = SearchTiming::Untimed;
 
 // Looks at the clock and input the more often the shorter the budget.
 void SetTimeCheckInterval() {
@@ -84,10 +85,11 @@ void SetTimeCheckInterval() {
                                                          : CheckIntervalLong;
 }
 
-// Sets the limits of one search and runs it: timed when a clock or a fixed
-// time per move is known or the engine's own clock applies, else to the
-// depth limit. Returns SearchRoot's result.
-i32 RunSearch() {
+// Makes the limits of one search, from the standing control or the go's
+// own words, and runs it: timed when a clock or a fixed time per move is
+// known or the engine's own clock applies, else to its depth limit.
+// Returns SearchRoot's result.
+i32 RunSearch(const GoWords& go) {
     DrawScore = 0;
     board.SearchAbort = 0;
     PendingMove = NoMove;
@@ -96,10 +98,12 @@ i32 RunSearch() {
     // The engine's own time for its move runs from here, or from the ponder
     // hit that makes a ponder search the real one.
     if (!UciMode && !PonderingNow) StartMoveAccount(false);
-    SearchOnOwnClock = OwnClockApplies();
-    if (SearchOnOwnClock || EngineTimeCs != NoClock || MoveTimeCs != 0) {
-        if (SearchOnOwnClock)
+    LastSearchTiming = MakeSearchLimits(go);
+    if (LastSearchTiming != SearchTiming::Untimed) {
+        if (LastSearchTiming == SearchTiming::OwnClock)
             AllocateOwnClockTime();
+        else if (LastSearchTiming == SearchTiming::DefaultControl)
+            AllocateLeftWithoutLimitTime();
         else
             AllocateTime();
         SetTimeCheckInterval();
@@ -110,8 +114,8 @@ i32 RunSearch() {
     TimeBudgetCs = TimeUnlimitedCs;
     TimeHardLimitCs = TimeUnlimitedCs;
     TimeCheckInterval = CheckIntervalLong;
-    StopSearchIfInputEnded(DepthLimit);
-    return SearchRoot(DepthLimit, 1);
+    StopSearchIfInputEnded(Limits.depthLimit);
+    return SearchRoot(Limits.depthLimit, 1);
 }
 
 // A UCI "go infinite" or "go ponder" owes its bestmove only to "stop" or
@@ -175,18 +179,20 @@ void LearnAfterMove(Move best) {
 // the opponent's clock runs until the interface reads it. Outside UCI the
 // engine may resign instead: that ends the game, the move is not sent and
 // is taken back from the board (the interface's board never had it).
-void PlayBestMove() {
+void PlayBestMove(const MoveTimeAccount& account) {
     const Move best = MoveStack[0].move;
     if (!PonderSearch) {
         MakeMove(best, 1);
         PushScoreHistory();
     }
+    // Debug mode asks for more information: the account of the move's time.
+    if (DebugMode && !BookMovePlayed && !PonderSearch) {
+        const bool ownClock = LastSearchTiming == SearchTiming::OwnClock;
+        PrintMoveAccount(account, ownClock ? Control.ownClock.leftCs * 10 : -1);
+    }
     if (UciMode) {
         LastBestMove = best;
         if (!PonderSearch) {
-            // UCI's debug mode asks for more information: the account of
-            // the move's time.
-            if (DebugMode && !BookMovePlayed) PrintMoveAccount();
             std::printf("bestmove %s", MoveToText(best));
             if (PonderMove != NoMove && IsLegalMove(PonderMove))
                 std::printf(" ponder %s", MoveToText(PonderMove));
@@ -247,6 +253,8 @@ AfterMove StartPondering() {
         PendingMove = NoMove;
         NewGameRequested = 0;
         SearchStartTime = ClockCs();
+        // Bounded by the standing control's depth, and by its second.
+        MakeSearchLimits(NoGoWords);
         // The silent search is the opponent's: the game stays the engine's
         // own, so that "new" meanwhile judges it as it stood after the
         // engine's move (the engine not to move).
@@ -295,7 +303,7 @@ bool AnalysisSearched = false;
 
 void (*RootScoreHook)() = nullptr;
 
-void ThinkAndMove() {
+void ThinkAndMove(const GoWords& go, void (*runLinesAfterMove)()) {
     // The engine plays again: positions are no longer sent for analysis.
     AnalysisSessionOpen = 0;
     // After the announced end of the game only a command that reopens play
@@ -309,7 +317,7 @@ void ThinkAndMove() {
     SilentSearch = 0;
     PonderStopped = 0;
     MoveWithdrawn = 0;
-    AwaitingStop = PonderSearch || EngineTimeCs == InfiniteClockCs ? 1 : 0;
+    AwaitingStop = PonderSearch || go.limits.infinite ? 1 : 0;
     if (!PositionCanBeSearched()) {
         HoldForStop();
         SearchMovesCount = 0;
@@ -324,8 +332,13 @@ void ThinkAndMove() {
         return;
     }
 
+    // The go's words hold for its first search; the searches after it, on
+    // the reply expected while pondering or on the move played instead,
+    // are the standing control's.
+    const GoWords* words = &go;
     for (;;) {
-        const i32 result = RunSearch();
+        const i32 result = RunSearch(*words);
+        words = &NoGoWords;
         ReportHeldResult(result);
         HoldForStop();
         // A UCI "searchmoves" list belongs to the one search it came with.
@@ -371,9 +384,10 @@ void ThinkAndMove() {
             }
             break;
         }
-        if (SearchOnOwnClock) MoveOnOwnClock(CloseMoveAccount().ownMs / 10);
-        PlayBestMove();
-        AnswerHeldPings();
+        const MoveTimeAccount account = CloseMoveAccount();
+        if (LastSearchTiming == SearchTiming::OwnClock) MoveOnOwnClock(account.ownMs);
+        PlayBestMove(account);
+        if (runLinesAfterMove) runLinesAfterMove();
 
         // Lines held during the search run first: they are meant for the
         // position as it stands now. After a resignation there is nothing
@@ -405,6 +419,8 @@ void AnalyzeLoop(bool (*runLinesBetweenSearches)()) {
         TimeHardLimitCs = TimeUnlimitedCs;
         TimeCheckInterval = CheckIntervalLong;
         DrawScore = 0;
+        // Analysis has no limit.
+        Limits = SearchLimitsRecord();
         // Nobody is left to send "exit".
         if (InputEnded() && HeldLineCount() == 0) break;
         // The interface's last position was refused: nothing is shown until

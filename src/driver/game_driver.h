@@ -6,6 +6,7 @@
 #pragma once
 
 #include "board/types.h"
+#include "driver/standing_control.h"
 
 // Thinks about the position on the board and plays the move found; with
 // pondering on, then guesses the opponent's reply ("Hint: ...") and searches
@@ -13,8 +14,12 @@
 // its bestmove until "stop" or "ponderhit" comes. A finished game is announced by the root move
 // list and no move is made; a position with a side that has not exactly one
 // king, or whose side not to move is in check, is refused with one line
-// ("Illegal position"; in UCI "bestmove 0000").
-void ThinkAndMove();
+// ("Illegal position"; in UCI "bestmove 0000"). The words of the "go" that
+// asked for the move hold for its first search; every other search is
+// timed by the standing control. runLinesAfterMove is the command loop's
+// runner of the lines held during the search that run right after the
+// move, before pondering ("ping"); none when null.
+void ThinkAndMove(const GoWords& go = NoGoWords, void (*runLinesAfterMove)() = nullptr);
 
 // Test hook: when set, called after each search of ThinkAndMove before its
 // result is reported and played, so that a test can give the root score.

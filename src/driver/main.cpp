@@ -18,6 +18,7 @@
 #include "driver/score_history.h"
 #include "driver/search_hooks_setup.h"
 #include "driver/settings_file.h"
+#include "driver/standing_control.h"
 #include "driver/uci.h"
 #include "eval/bitbases.h"
 #include "eval/eval_params.h"
@@ -135,7 +136,8 @@ int main() {
     EchoSettings();
 
     PostFlag = 1;
-    EngineTimeCs = -1;
+    // No control of any kind: no clock, no level.
+    ResetStandingControl();
     ScanTablebases();
     NewGame();
 

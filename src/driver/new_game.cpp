@@ -7,6 +7,7 @@
 #include "board/modes.h"
 #include "book/book.h"
 #include "book/learning.h"
+#include "driver/standing_control.h"
 #include "search/hash_tables.h"
 #include "search/history.h"
 #include "search/root_moves.h"
@@ -64,7 +65,7 @@ void NewGame() {
     ReopenPlay();
     AnalysisSessionOpen = 0;
     SearchMovesCount = 0;
-    ResetLimitsKeepingLevel();
+    ResetControlKeepingLevel();
     ForceMode = 0;
     if (ownGameState) {
         ForgetGameBefore();

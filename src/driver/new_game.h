@@ -47,10 +47,10 @@ void ReopenPlay();
 // Forgets what the game before left behind: history scores, killers, the
 // last search's score and the book-learning state of that game.
 void ForgetGameBefore();
-// The start position and a fresh game: no node, depth, move-time or mate
-// limit and the clocks back to none (ResetLimitsKeepingLevel: a "level"
-// stays in force and times the new game), and the move-ordering memory and
-// book-learning state of the game before gone.
+// The start position and a fresh game: no "st" or "sd" and the clocks back
+// to none (ResetControlKeepingLevel: a "level" stays in force and times the
+// new game), and the move-ordering memory and book-learning state of the
+// game before gone.
 void NewGame();
 // Forgets everything learnt by searching (the "clean" command); the board
 // is not touched.

@@ -9,6 +9,7 @@
 #include "board/modes.h"
 #include "board/move_text.h"
 #include "driver/command_replies.h"
+#include "driver/standing_control.h"
 #include "platform/input_reader.h"
 #include "platform/platform.h"
 #include "search/move_time_account.h"
@@ -110,28 +111,9 @@ void EasyDuringSearch(const char*) {
 }
 
 void TimeDuringSearch(const char* line) {
-    if (!ReadClockSetting(line, &EngineTimeCs)) return;
+    if (!ReadClockSetting(line, &Control.engineTimeCs)) return;
     // A new clock during the engine's own search: move now.
     if (!PonderingNow) board.SearchAbort = 1;
-}
-
-void PingDuringSearch(const char* line) {
-    // While pondering the engine is not on move: the answer comes at once.
-    // On move, it is held and comes right after the move (AnswerHeldPings),
-    // or from the command loop in its place among the held lines.
-    if (PonderingNow) {
-        AnswerPing(line);
-        return;
-    }
-    HoldSearchLine(line);
-}
-
-void AnswerHeldPings() {
-    static char ping[InputLineSize];
-    while (HeldLineCount() > 0 && IsCommandWord("ping", PeekHeldLine().c_str())) {
-        ReadInputLine(0, ping);
-        AnswerPing(ping);
-    }
 }
 
 void MoveDuringSearch(const char* line) {
@@ -190,8 +172,9 @@ Move FindPonderReply() {
 
 bool SearchEndsOnlyByInput(i32 depthLimit) {
     if (PonderingNow || PonderSearch || AwaitingStop || AnalysisRunning) return true;
-    if (depthLimit == TimedSearchDepth) return EngineTimeCs == InfiniteClockCs && MoveTimeCs == 0;
-    return NodeLimit == 0 && depthLimit >= IterationCap;
+    // A timed search ends by its time.
+    if (depthLimit == TimedSearchDepth) return false;
+    return Limits.nodeLimit == 0 && depthLimit >= IterationCap;
 }
 
 void StopSearchIfInputEnded(i32 depthLimit) {

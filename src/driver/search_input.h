@@ -45,8 +45,9 @@ extern i32 MoveWithdrawn;
 Move FindPonderReply();
 
 // True when nothing but input can end a search run to depthLimit with the
-// limits now set: pondering, an infinite or held UCI search, analysis, or an
-// untimed search with no node limit and a depth limit of 99 or more.
+// limits now set: pondering, a held UCI search ("go infinite", "go
+// ponder"), analysis, or an untimed search with no node limit and a depth
+// limit of 99 or more.
 bool SearchEndsOnlyByInput(i32 depthLimit);
 
 // At the end of standard input, a search that only input could end is ended
@@ -69,14 +70,7 @@ void ForceDuringSearch(const char* line);      // force mode: no move is wanted
 void HardDuringSearch(const char* line);       // pondering on
 void EasyDuringSearch(const char* line);       // pondering off
 void TimeDuringSearch(const char* line);       // the clock; a search for the engine's move ends
-void PingDuringSearch(const char* line);       // pong now while pondering, after the move otherwise
 void MoveDuringSearch(const char* line);       // the opponent's move, or a ponder hit
-
-// The engine has sent its move: the pings held during its search that
-// stand first among the held lines are answered now, in order, and need
-// not keep it from pondering. A ping behind another held line waits for
-// that line to run.
-void AnswerHeldPings();
 
 // xboard's progress report "stat01: time nodes depth movesleft moves move":
 // the search's time and nodes, the depth being searched, the root moves

@@ -18,7 +18,7 @@
 #include "book/learning.h"
 #include "driver/command_replies.h"
 #include "driver/command_tokens.h"
-#include "driver/default_time_control.h"
+#include "driver/standing_control.h"
 #include "driver/new_game.h"
 #include "driver/opening_book_setting.h"
 #include "driver/search_input.h"
@@ -240,18 +240,18 @@ const Option* FindOption(const std::string& name) {
 // go
 
 // The side to move's clock and increment are the engine's; of the other
-// side only the clock is kept.
-void ReadClock(Side side, i64 ms) {
+// side only the clock is kept. A UCI clock is also the control's base time.
+void ReadClock(GoWords& go, Side side, i64 ms) {
     if (board.SideToMove == side) {
-        EngineTimeCs = i32(ms / MsPerCs);
-        LevelTimeCs = i32(ms / MsPerCs);
+        go.limits.clockCs = i32(ms / MsPerCs);
+        go.limits.controlBaseCs = i32(ms / MsPerCs);
     } else {
-        OpponentTimeCs = i32(ms / MsPerCs);
+        go.limits.opponentClockCs = i32(ms / MsPerCs);
     }
 }
 
-void ReadIncrement(Side side, i64 ms) {
-    if (board.SideToMove == side) EngineIncrementCs = i32(ms / MsPerCs);
+void ReadIncrement(GoWords& go, Side side, i64 ms) {
+    if (board.SideToMove == side) go.limits.incrementCs = i32(ms / MsPerCs);
 }
 
 // The words of "go" that take a number, its range, and what it sets;
@@ -260,23 +260,25 @@ void ReadIncrement(Side side, i64 ms) {
 struct GoNumber {
     const char* word;
     i64 min, max;
-    void (*set)(i64 value);
+    void (*set)(GoWords& go, i64 value);
     bool clockWord;
 };
 
 constexpr i64 MaxNodeLimit = i64(1) << 56;
 
 const GoNumber GoNumbers[] = {
-    {"wtime", INT32_MIN, INT32_MAX, [](i64 ms) { ReadClock(WHITE, ms); }, true},
-    {"btime", INT32_MIN, INT32_MAX, [](i64 ms) { ReadClock(BLACK, ms); }, true},
-    {"winc", 0, INT32_MAX, [](i64 ms) { ReadIncrement(WHITE, ms); }, true},
-    {"binc", 0, INT32_MAX, [](i64 ms) { ReadIncrement(BLACK, ms); }, true},
-    {"movestogo", 1, INT32_MAX, [](i64 moves) { MovesToGo = i32(moves); }, true},
-    {"depth", 1, NoDepthLimit, [](i64 plies) { DepthLimit = i32(plies); }, false},
-    {"nodes", 1, MaxNodeLimit, [](i64 nodes) { NodeLimit = u64(nodes); }, false},
+    {"wtime", INT32_MIN, INT32_MAX, [](GoWords& go, i64 ms) { ReadClock(go, WHITE, ms); }, true},
+    {"btime", INT32_MIN, INT32_MAX, [](GoWords& go, i64 ms) { ReadClock(go, BLACK, ms); }, true},
+    {"winc", 0, INT32_MAX, [](GoWords& go, i64 ms) { ReadIncrement(go, WHITE, ms); }, true},
+    {"binc", 0, INT32_MAX, [](GoWords& go, i64 ms) { ReadIncrement(go, BLACK, ms); }, true},
+    // The moves left to the next control, not moves per control.
+    {"movestogo", 1, INT32_MAX, [](GoWords& go, i64 moves) { go.limits.movesToGo = i32(moves); }, true},
+    {"depth", 1, NoDepthLimit, [](GoWords& go, i64 plies) { go.limits.depthLimit = i32(plies); }, false},
+    {"nodes", 1, MaxNodeLimit, [](GoWords& go, i64 nodes) { go.limits.nodeLimit = u64(nodes); }, false},
     // Under a centisecond is still a limit: one centisecond, not none.
-    {"movetime", 1, INT32_MAX, [](i64 ms) { MoveTimeCs = i32(std::max<i64>(ms / MsPerCs, 1)); }, false},
-    {"mate", 1, INT32_MAX, [](i64 moves) { MateLimit = i32(moves); }, false},
+    {"movetime", 1, INT32_MAX,
+     [](GoWords& go, i64 ms) { go.limits.moveTimeCs = i32(std::max<i64>(ms / MsPerCs, 1)); }, false},
+    {"mate", 1, INT32_MAX, [](GoWords& go, i64 moves) { go.limits.mateMoves = i32(moves); }, false},
 };
 
 const GoNumber* FindGoNumber(const char* word) {
@@ -288,13 +290,6 @@ const GoNumber* FindGoNumber(const char* word) {
 // A word of "go" that cannot be taken is named, and left out.
 void RefuseGoWord(const std::string& why) {
     RefuseCommand("bad parameters", InputLine, "go: " + why + "; ignored");
-}
-
-// No limit of any kind: no clock, no time per move, depth, nodes or mate,
-// no infinite or ponder search.
-bool NoLimitSet() {
-    return EngineTimeCs == NoClock && MoveTimeCs == 0 && DepthLimit >= NoDepthLimit && NodeLimit == 0 &&
-           MateLimit == 0 && !PonderSearch;
 }
 
 // The line as sent from token first up to token end (or the end of the
@@ -471,75 +466,52 @@ void UciPosition(i32 tokenCount) {
     }
 }
 
-void ReadGoLimits(i32 tokenCount) {
+GoWords ReadGoLimits(i32 tokenCount) {
     StartMoveAccount(false);
     ForceMode = 0;
     PonderSearch = 0;
     SearchMovesCount = 0;
-    RequestDefaultControl(false);
-    if (tokenCount < 2) return;
-
-    // The limits of a UCI "go" hold for that search only: those of the go
-    // before ended with its search. At the console and over xboard the
-    // limits in force ("st", "sd", "level", the clocks) are settings that
-    // hold until changed: a "go" replaces them only with limits of its own,
-    // so a word it refuses leaves every limit as it was.
-    bool replaced = UciMode != 0;
-    if (replaced) ResetSearchLimits();
-    const auto replaceLimits = [&replaced] {
-        if (!replaced) ResetSearchLimits();
-        replaced = true;
-    };
-    bool refused = false;
-    // A clock word was taken: the interface meant a timed search.
-    bool clockGiven = false;
+    GoWords go;
     for (i32 k = 1; k < tokenCount; k++) {
         const char* word = TokenBuffers[k];
         if (!*word) continue;
         if (IsWholeText("infinite", word)) {
-            replaceLimits();
-            EngineTimeCs = InfiniteClockCs;
+            go.limits.infinite = true;
+            go.namesLimits = true;
         } else if (IsWholeText("ponder", word)) {
-            replaceLimits();
+            go.ponder = true;
             PonderSearch = 1;
         } else if (IsWholeText("searchmoves", word)) {
             const i32 end = ReadSearchMoves(k + 1, tokenCount);
             if (end == k + 1) {
                 RefuseGoWord("searchmoves has no move");
-                refused = true;
-            } else {
-                replaceLimits();
+                go.refused = true;
             }
             k = end - 1;
         } else if (const GoNumber* number = FindGoNumber(word)) {
             if (k + 1 >= tokenCount || !*TokenBuffers[k + 1]) {
                 RefuseGoWord(std::string(number->word) + " has no value");
-                refused = true;
+                go.refused = true;
                 continue;
             }
             const char* text = TokenBuffers[++k];
             i64 value = 0;
             const NumberReading reading = ReadNumber(text, number->min, number->max, &value);
             if (reading == NumberReading::Ok) {
-                replaceLimits();
-                number->set(value);
-                clockGiven |= number->clockWord;
+                number->set(go, value);
+                go.namesLimits = true;
+                go.clockWordTaken |= number->clockWord;
             } else {
                 RefuseGoWord(std::string(number->word) + " " +
                              NumberRefusal(reading, text, number->min, number->max));
-                refused = true;
+                go.refused = true;
             }
         } else {
             RefuseGoWord(std::string("\"") + word + "\" is no word of go");
-            refused = true;
+            go.refused = true;
         }
     }
-    // A search whose limits a go replaced, refusals leaving it with none,
-    // must still end: as when no time control is given, it is timed as
-    // under 40 moves in 5 minutes. So is one given clocks without the side
-    // to move's ("go wtime 1000" with Black to move): it was meant to be
-    // timed.
-    RequestDefaultControl(((refused && replaced) || clockGiven) && NoLimitSet());
+    return go;
 }
 
 void UciPonderHit() {}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "board/types.h"
+#include "driver/standing_control.h"
 
 // "uci": identity, options with their defaults, "uciok"; switches the output
 // to UCI lines and leaves pondering to the interface ("go ponder").
@@ -29,12 +30,12 @@ void UciSetOption(i32 tokenCount);
 // "position startpos|fen <fen> [moves <move> ...]".
 void UciPosition(i32 tokenCount);
 
-// Steps of "go" before the search: force mode off, no ponder search, no
-// searchmoves, and the line's own limits in place of those in force: over
-// UCI every limit of an earlier "go" is forgotten once the line has
-// arguments; at the console and over xboard once it has a word it takes.
-// A word it refuses is named and changes nothing.
-void ReadGoLimits(i32 tokenCount);
+// Steps of "go" before the search: force mode off, a ponder search when
+// "ponder" is among its words, its searchmoves list, and its words read
+// into the limits of its one search (GoWords). A word it refuses is named
+// and left out. The standing control is not touched: the same words at
+// the console, over xboard and over UCI hold for this search alone.
+GoWords ReadGoLimits(i32 tokenCount);
 
 // "ponderhit" while no search runs. A UCI ponder search always ends with
 // its bestmove line ("stop" or "ponderhit" during the search or its hold),

@@ -75,7 +75,7 @@ i32 CheckClockAndInput() {
 
 bool NodeEntryPoll() {
     // The node that reaches the limit is the last one searched.
-    if (NodeLimit != 0 && NodeCount >= NodeLimit) return AbortSearch() != 0;
+    if (Limits.nodeLimit != 0 && NodeCount >= Limits.nodeLimit) return AbortSearch() != 0;
     TimeCheckCountdown -= 1;
     return TimeCheckCountdown < 0 && CheckClockAndInput() != 0;
 }

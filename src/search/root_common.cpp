@@ -48,7 +48,7 @@ void AgeHistory(bool keep) {
 }
 
 i32 IterationLimit(i32 depthLimit) {
-    return depthLimit == TimedSearchDepth ? std::min(depthLimit, DepthLimit) : depthLimit;
+    return depthLimit == TimedSearchDepth ? std::min(depthLimit, Limits.depthLimit) : depthLimit;
 }
 
 bool IsForcedMove(i32 rootMoves) { return rootMoves == 1 && !RootListRestricted; }

@@ -37,7 +37,7 @@ void StartSearchGeneration(i32 depthLimit);
 void AgeHistory(bool keep);
 
 // The deepest iteration bound a root driver honours for depthLimit: a timed
-// search also stops at the depth limit set by "sd" or UCI "depth".
+// search also stops at its depth limit ("sd", UCI "depth").
 i32 IterationLimit(i32 depthLimit);
 
 // The first iteration a root driver searches. Iteration d is reported as

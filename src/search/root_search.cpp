@@ -231,8 +231,7 @@ i32 SearchSingleLine(i32 depthLimit, u32 allowBook) {
 
     // The book answers at once, unless the interface restricts the moves
     // or wants an endless analysis.
-    if (BookLoaded && UseOwnBook && allowBook && SearchMovesCount == 0 &&
-        EngineTimeCs != InfiniteClockCs) {
+    if (BookLoaded && UseOwnBook && allowBook && SearchMovesCount == 0 && !Limits.infinite) {
         const Move bookMove = LegalBookMove();
         if (bookMove != NoMove) {
             if (PonderingNow) {

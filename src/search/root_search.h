@@ -13,12 +13,10 @@
 // Play moves from the opening book when one is loaded (the OwnBook option).
 extern i32 UseOwnBook;
 
-// The clock value of UCI "go infinite": no book move is played then.
-constexpr i32 InfiniteClockCs = 999999999;
-
 // Searches the global position. depthLimit is the iteration bound (the
 // deepest iteration is depthLimit - 1, never past 98); TimedSearchDepth
-// (999) marks a timed search, which also stops before iteration DepthLimit.
+// (999) marks a timed search, which also stops before iteration
+// Limits.depthLimit.
 // allowBook 0 keeps the book out (analysis). Returns 1 when the game is
 // over at the root (mate or stalemate, or outside UCI a draw by rule, as
 // the root move list announced it), else 0; the chosen move is then

@@ -2,16 +2,8 @@
 
 #include <algorithm>
 
-i32 DepthLimit = NoDepthLimit;
-i32 MoveTimeCs = 0;
-i32 MateLimit = 0;
-i32 EngineTimeCs = NoClock;
+SearchLimitsRecord Limits;
 i32 SearchesOutOfBook = 0;
-i32 OpponentTimeCs = 0;
-i32 EngineIncrementCs = 0;
-i32 MovesToGo = 0;
-i32 LevelTimeCs = 0;
-u64 NodeLimit = 0;
 i32 MultiPv = 1;
 i32 MoveOverheadMs = DefaultMoveOverheadMs;
 i32 TimeBudgetCs = TimeUnlimitedCs;
@@ -29,29 +21,9 @@ i32 LaterRootMove = 0;
 i32 TuneC1 = 1, TuneC2 = 0, TuneC3 = 0;
 i32 TuneM1 = 81, TuneM2 = 323, TuneM3 = 484;
 i32 RootScore[MaxRootMoves];
-OwnClockRecord OwnClock;
 
-void ResetLimitsKeepingLevel() {
-    NodeLimit = 0;
-    DepthLimit = NoDepthLimit;
-    MoveTimeCs = 0;
-    MateLimit = 0;
-    EngineTimeCs = NoClock;
-    OpponentTimeCs = 0;
-    OwnClock = OwnClockRecord();
-}
+i32 MateSearchBound() { return MateScore - 2 * std::min(Limits.mateMoves, MaxMateMoves); }
 
-void ResetSearchLimits() {
-    ResetLimitsKeepingLevel();
-    MovesToGo = 0;
-    LevelTimeCs = 0;
-    EngineIncrementCs = 0;
-}
+bool MateSearchRunning() { return Limits.mateMoves > 0; }
 
-bool MateSearchRunning() { return MateLimit > 0; }
-
-i32 MateSearchBound() { return MateScore - 2 * std::min(MateLimit, MaxMateMoves); }
-
-bool IsMateWithinLimit(i32 rootScore) {
-    return MateSearchRunning() && rootScore >= MateSearchBound();
-}
+bool IsMateWithinLimit(i32 rootScore) { return MateSearchRunning() && rootScore >= MateSearchBound(); }

@@ -11,19 +11,34 @@ constexpr i32 NoDepthLimit = 998;
 // The engine's clock when none is known.
 constexpr i32 NoClock = -1;
 
-extern i32 DepthLimit;    // plies; NoDepthLimit = none
-extern i32 MoveTimeCs;    // fixed time per move, 0 = none
-extern i32 MateLimit;     // "mate in N" limit, 0 = none
-extern i32 EngineTimeCs;  // engine's clock in centiseconds, NoClock = not known
-extern i32 SearchesOutOfBook;
+// The limits of one search, made at its start by the driver from the
+// game's standing control (the "level", "st", "sd" and clocks in force) or
+// from the words of the "go" that started it, which then hold for that
+// search alone. The time allocation and the search read them; nothing
+// changes them while the search runs.
+struct SearchLimitsRecord {
+    i32 depthLimit = NoDepthLimit;  // plies
+    u64 nodeLimit = 0;              // stop after this many nodes, 0 = none
+    i32 mateMoves = 0;              // "go mate N": a mate within N moves, 0 = none
+    i32 moveTimeCs = 0;             // fixed time for the move, 0 = none
+    i32 clockCs = NoClock;          // the engine's clock the move is timed by
+    i32 opponentClockCs = 0;        // the opponent's clock, 0 = none received
+    i32 incrementCs = 0;            // the engine's increment per move
+    // Moves to the next control, 0 or less = the clock is for the whole
+    // game: per control period when movesPerControl (a level: the control
+    // falls at each multiple of it, counted from the game's move number),
+    // else the moves left (a UCI "movestogo").
+    i32 movesToGo = 0;
+    bool movesPerControl = false;
+    i32 controlBaseCs = 0;  // base time of the control: what a draw's worth is measured against
+    // "go infinite": its result waits for "stop", and no book move is
+    // played; it ends by its own limits only when it has some.
+    bool infinite = false;
+};
+extern SearchLimitsRecord Limits;
 
-// The rest of the clock, as the protocols deliver it (centiseconds).
-extern i32 OpponentTimeCs;     // opponent's clock, 0 = none received
-extern i32 EngineIncrementCs;  // the engine's increment per move
-extern i32 MovesToGo;          // moves to the next control; 0 or less = the whole game
-extern i32 LevelTimeCs;        // base time of the control; at a UCI "go" the engine's clock
-extern u64 NodeLimit;          // stop after this many nodes, 0 = none
-extern i32 MultiPv;            // principal variations to report, 1 = best move only
+extern i32 SearchesOutOfBook;
+extern i32 MultiPv;  // principal variations to report, 1 = best move only
 
 // A "go mate N" search asks one question: does the engine mate within N
 // moves? A mate in N moves (2N - 1 plies) scores MateScore - 2N + 1 at the
@@ -34,44 +49,11 @@ extern i32 MultiPv;            // principal variations to report, 1 = best move 
 constexpr i32 MaxMateMoves = (MateScore - MateBound - 1) / 2;
 // True while the limits ask a mate search ("go mate N") of the search.
 bool MateSearchRunning();
-// The least root score of a mate within MateLimit moves; a mate search runs.
+// The least root score of a mate within the mate limit; a mate search runs.
 i32 MateSearchBound();
 // True when a mate search runs and the root score is a mate within its
 // limit.
 bool IsMateWithinLimit(i32 rootScore);
-
-// A time control with time in it is in force: "level" gives one (it
-// refuses a control with neither base time nor increment), and so do a UCI
-// "go"'s clock and increment. The level is these three values; no flag
-// apart from them says whether it was given.
-inline bool LevelInForce() { return LevelTimeCs > 0 || EngineIncrementCs > 0; }
-
-// The clock the engine keeps itself when it plays under a control no
-// interface sends a clock for (a "level" with no "time", xboard's default
-// control): the control it runs for, the time left on it and the control
-// period (40 moves each under "level 40 ...") it has been credited up to,
-// and whether the engine has said which control it keeps. It starts with
-// the first move it times and stops with the other clocks.
-struct OwnClockRecord {
-    bool running = false;
-    i32 moves = 0, baseCs = 0, incrementCs = 0;
-    i64 leftCs = 0;
-    i32 period = 0;
-    bool announced = false;
-};
-extern OwnClockRecord OwnClock;
-
-// The limits, each resetting what the one before it does and more:
-// - ResetLimitsKeepingLevel: no node, depth, move-time or mate limit, no
-//   clock of either side and the engine's own clock stopped. "new" starts
-//   here: the game's time control ("level") stays, as xboard keeps a level
-//   across "new" (it may send "level" first) and sends the clocks before
-//   each move.
-// - ResetSearchLimits: that, and no time control either. "xboard" and a
-//   "go" that brings limits of its own start here, so that no limit
-//   outlives the search it was given for.
-void ResetLimitsKeepingLevel();
-void ResetSearchLimits();
 
 // Time a move costs that the engine's own clock never sees (the interface,
 // the pipes, the operating system), in milliseconds: the "Move Overhead"

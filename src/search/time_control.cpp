@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "board/make_move.h"
-#include "board/modes.h"
 
 namespace {
 
@@ -14,21 +13,17 @@ constexpr i64 MaxPlannedMoves = 30;
 // higher than "unlimited", so nothing downstream can overflow.
 i32 ClampLimit(i64 cs) { return i32(std::clamp<i64>(cs, -1, TimeUnlimitedCs)); }
 
-// The move overhead in the clock's centiseconds, rounded up: a part of a
-// centisecond lost is still lost.
-i64 MoveOverheadCs() { return (i64(MoveOverheadMs) + 9) / 10; }
-
 // The draw is worth more the less time the engine has against an opponent
 // with much more; usable is the engine's usable time U.
 void RaiseDrawScoreByTime(i64 usable) {
-    if (OpponentTimeCs == 0) return;
+    if (Limits.opponentClockCs == 0) return;
     // Short controls of one to three moves leave no room for this.
-    if (MovesToGo >= 1 && MovesToGo <= 3) return;
-    const i64 increment = EngineIncrementCs;
-    i64 reference = std::min<i64>(LevelTimeCs / 20, 3 * increment);
+    if (Limits.movesToGo >= 1 && Limits.movesToGo <= 3) return;
+    const i64 increment = Limits.incrementCs;
+    i64 reference = std::min<i64>(Limits.controlBaseCs / 20, 3 * increment);
     if (reference <= 250) reference = 250;
 
-    const i64 opponent = OpponentTimeCs;
+    const i64 opponent = Limits.opponentClockCs;
     const i64 usableAndHalf = usable + (usable >> 1);
     const bool opponentHasMore =
         opponent > usableAndHalf ||
@@ -45,34 +40,35 @@ void RaiseDrawScoreByTime(i64 usable) {
 
 void AllocateTime() {
     // A fixed time per move is both the budget and the hard limit.
-    if (MoveTimeCs != 0) {
-        TimeBudgetCs = TimeHardLimitCs = ClampLimit(MoveTimeCs);
+    if (Limits.moveTimeCs != 0) {
+        TimeBudgetCs = TimeHardLimitCs = ClampLimit(Limits.moveTimeCs);
         return;
     }
 
     // What this move costs outside the search is gone before it starts.
     const i64 overhead = MoveOverheadCs();
-    const i64 clock = i64(EngineTimeCs) - overhead;
+    const i64 clock = i64(Limits.clockCs) - overhead;
     // Keep 5 % of the clock in reserve against the interface's lag.
     const i64 usable = clock * 95 / 100 - 1;
     const i64 halfUsable = usable >> 1;
-    const i64 moveNumber = GamePly / 2 + 1;
-    const i64 increment = EngineIncrementCs;
+    // Counted from the game's first move, also after a set-up position.
+    const i64 moveNumber = GameMoveNumber();
+    const i64 increment = Limits.incrementCs;
     // Each move still to come before the control loses the overhead too;
     // without an increment nothing gives it back, so the plan pays for it
     // now: the clock must last as many moves, each of them dearer.
     const i64 perMove = increment != 0 ? increment : -overhead;
 
     i64 share, hard;
-    if (MovesToGo > 0) {
-        const i64 perControl = MovesToGo;
+    if (Limits.movesToGo > 0) {
+        const i64 perControl = Limits.movesToGo;
         i64 moves;
-        if (UciMode) {
+        if (!Limits.movesPerControl) {
             // UCI sends the moves left to the next control itself.
             moves = std::min(perControl, MaxPlannedMoves);
         } else {
-            // xboard gives moves per control: the next control falls at the
-            // first multiple of it not before this move.
+            // A level gives moves per control: the next control falls at
+            // the first multiple of it not before this move.
             i64 nextControl = perControl;
             if (nextControl < moveNumber)
                 nextControl = (moveNumber + perControl - 1) / perControl * perControl;

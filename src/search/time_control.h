@@ -28,10 +28,10 @@ constexpr i32 DrawScoreByTimeSize = 20;
 constexpr i32 DrawScoreByTime[DrawScoreByTimeSize] = {50, 40, 32, 26, 22, 20, 18, 17, 16, 15,
                                                       14, 13, 12, 11, 10, 9,  8,  7,  6,  5};
 
-// Sets TimeBudgetCs and TimeHardLimitCs for the coming search from the
-// clock, the increment, the moves to go and the game ply, and may raise
-// DrawScore (which the caller has set to 0). A fixed time per move
-// (MoveTimeCs) overrides everything else. The move overhead is taken off
+// Sets TimeBudgetCs and TimeHardLimitCs for the coming search from its
+// limits (Limits: the clock, the increment, the moves to go) and the game's
+// move number, and may raise DrawScore (which the caller has set to 0). A
+// fixed time per move (Limits.moveTimeCs) overrides everything else. The move overhead is taken off
 // the clock first, and the hard limit never plans to let the clock fall
 // below a reserve of MoveOverheadReserve overheads. Both limits stay within
 // -1..TimeUnlimitedCs whatever the clock says.
@@ -40,6 +40,10 @@ void AllocateTime();
 // Overheads kept on the clock below the hard limit, on top of the one taken
 // off for the move itself: what a stall longer than the overhead may eat.
 constexpr i32 MoveOverheadReserve = 3;
+
+// The move overhead in the clock's centiseconds, rounded up: a part of a
+// centisecond lost is still lost.
+inline i64 MoveOverheadCs() { return (i64(MoveOverheadMs) + 9) / 10; }
 
 // Sets MoveOverheadMs, clamped to MinMoveOverheadMs..MaxMoveOverheadMs;
 // returns the value set.

@@ -116,21 +116,52 @@ TEST_F(FenText_, TakeBacksStopAtTheSetUpPosition) {
     EXPECT_EQ(GamePly, 0);
 }
 
-TEST_F(FenText_, HalfMoveClockAndWhatFollows) {
-    struct Case { const char* fen; i32 clock; };
+// The half-move clock and the game's move number, where the text gives
+// them as counters; words that are no counters are no part of the FEN.
+TEST_F(FenText_, CountersAndWhatFollows) {
+    struct Case { const char* fen; i32 clock, moveNumber; };
     const Case cases[] = {
-        {"4k3/8/8/8/8/8/8/4K3 w - - 37 80", 37},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 5000 80", 999},
-        {"4k3/8/8/8/8/8/8/4K3 w - -", 0},
-        {"4k3/8/8/8/8/8/8/4K3 w - - moves e1e2", 0},
-        {"4k3/8/8/8/8/8/8/4K3 w - - bm Kf2;", 0},
-        {"4k3/8/8/8/8/8/8/4K3 w", 0},
-        {"4k3/8/8/8/4P3/8/8/4K3 b - e3 12", 12},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 37 80", 37, 80},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 5000 80", 999, 80},
+        {"4k3/8/8/8/8/8/8/4K3 w - -", 0, 1},
+        {"4k3/8/8/8/8/8/8/4K3 w - - moves e1e2", 0, 1},
+        {"4k3/8/8/8/8/8/8/4K3 w - - bm Kf2;", 0, 1},
+        {"4k3/8/8/8/8/8/8/4K3 w", 0, 1},
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e3 12", 12, 1},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 1 7", 1, 7},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 3 x", 3, 1},
+        // Move 0, as some writers give it, is the first move.
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 0", 0, 1},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 99999999999", 0, 999999},
+        // The double step played for the en-passant right is no move of
+        // the game.
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 21", 0, 21},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(ParseFen(c.fen), 1) << c.fen;
         EXPECT_EQ(board.FiftyMoveCounter, c.clock) << c.fen;
+        EXPECT_EQ(GameMoveNumber(), c.moveNumber) << c.fen;
     }
+}
+
+// The moves played from a set-up position count on from its move number,
+// and only moves of the game count: the start position is move 1.
+TEST_F(FenText_, GameMoveNumberCountsOnFromTheSetUpPosition) {
+    ASSERT_EQ(ParseFen("r1bqkb1r/pp3ppp/2nppn2/6B1/3NP3/2N5/PPPQ1PPP/R3KB1R b KQkq - 1 7"), 1);
+    EXPECT_EQ(GamePliesPlayed(), 13);
+    EXPECT_EQ(GameMoveNumber(), 7);
+    MakeMove(MakeMoveWord(F8, E7, BISHOP), 1);
+    EXPECT_EQ(GameMoveNumber(), 8);
+    MakeMove(MakeMoveWord(E1, C1, KING), 1);
+    EXPECT_EQ(GameMoveNumber(), 8);
+    UnmakeMove();
+    UnmakeMove();
+    EXPECT_EQ(GameMoveNumber(), 7);
+    SetupStartPosition();
+    EXPECT_EQ(GameMoveNumber(), 1);
+    MakeMove(MakeMoveWord(E2, E4, PAWN), 1);
+    MakeMove(MakeMoveWord(E7, E5, PAWN), 1);
+    EXPECT_EQ(GameMoveNumber(), 2);
 }
 
 TEST_F(FenText_, CastlingRightsNeedKingAndRookAtHome) {

@@ -647,7 +647,7 @@ TEST_F(Learning, SearchReturnsTheLearntScore) {
         EngineSide = c.engineSide;
         // A search that is not answered stops after a few hundred nodes.
         NodeCount = 0;
-        NodeLimit = 200;
+        Limits.nodeLimit = 200;
         TimeCheckInterval = 100;
         TimeCheckCountdown = 100;
         board.SearchAbort = 0;
@@ -659,7 +659,7 @@ TEST_F(Learning, SearchReturnsTheLearntScore) {
             EXPECT_GT(NodeCount, 1u);
         }
         board.SearchAbort = 0;
-        NodeLimit = 0;
+        Limits.nodeLimit = 0;
     }
     UseLearningData = 0;
 }

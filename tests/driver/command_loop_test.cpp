@@ -5,9 +5,12 @@
 #include <climits>
 #include <cstring>
 
+#include "board/board.h"
+#include "board/game_record.h"
 #include "board/init_tables.h"
 #include "board/modes.h"
 #include "platform/input_reader.h"
+#include "driver/standing_control.h"
 #include "search/search_limits.h"
 #include "support/driver_state.h"
 
@@ -15,7 +18,7 @@ namespace {
 
 // The settings the console words below change, at known values.
 void ResetSettings() {
-    ResetSearchLimits();
+    ResetStandingControl();
     TuneC1 = 1, TuneC2 = 0, TuneC3 = 0;
     TuneM1 = 81, TuneM2 = 323, TuneM3 = 484;
     PostFlag = 0;
@@ -34,8 +37,9 @@ struct Settings {
 };
 
 Settings Current() {
-    return {DepthLimit, MoveTimeCs, EngineTimeCs, OpponentTimeCs, LevelTimeCs, MovesToGo,
-            EngineIncrementCs, TuneC1, TuneC2, TuneC3, TuneM1, TuneM2, TuneM3, PostFlag, ForceMode};
+    return {Control.depthLimit, Control.moveTimeCs, Control.engineTimeCs, Control.opponentTimeCs,
+            Control.level.baseCs, Control.level.moves, Control.level.incrementCs, TuneC1, TuneC2, TuneC3,
+            TuneM1, TuneM2, TuneM3, PostFlag, ForceMode};
 }
 
 bool operator==(const Settings& a, const Settings& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -127,18 +131,19 @@ TEST(CommandLoop, SettingWordsReadTheirNumbersWithoutOverflow) {
     ResetSettings();
 }
 
-// "new" ends the limits and the clocks of the game before (a node limit
-// among them) but keeps the time control: xboard may send "level" before
-// "new", and a level lost there would play the game without its increment
-// (ProtocolLines.ALevelWithoutAClockTimesTheMoves plays the move after
-// it). "xboard" forgets the control too.
+// "new" ends the limits and the clocks of the game before and stops the
+// engine's own clock, but keeps the time control: xboard may send "level"
+// before "new", and a level lost there would play the game without its
+// increment (ProtocolLines.ALevelWithoutAClockTimesTheMoves plays the move
+// after it). "xboard" forgets the control too. (A node or mate limit is no
+// part of it: it comes with a "go" and holds for that search alone.)
 TEST(CommandLoop, NewKeepsTheLevelAndEndsEveryOtherLimit) {
     InitEngineTables();
     ResetSettings();
     const Settings start = Current();
     for (const char* line : {"level 40 5 2", "time 12000", "otim 11000", "sd 7", "st 5"}) Execute(line);
-    NodeLimit = 3000;
-    MateLimit = 3;
+    Control.ownClock.running = true;
+    Control.ownClock.leftCs = 1234;
     Execute("new");
     Settings expected = start;
     expected.levelTime = 30000, expected.movesToGo = 40, expected.increment = 200;
@@ -151,13 +156,27 @@ TEST(CommandLoop, NewKeepsTheLevelAndEndsEveryOtherLimit) {
     EXPECT_EQ(now.increment, 200);
     EXPECT_EQ(now.engineTime, NoClock);
     EXPECT_EQ(now.opponentTime, 0);
-    EXPECT_EQ(NodeLimit, 0u);
-    EXPECT_EQ(MateLimit, 0);
+    EXPECT_FALSE(Control.ownClock.running);
+    EXPECT_EQ(Control.ownClock.leftCs, 0);
 
     Execute("xboard");
     EXPECT_TRUE(Current() == start);
     ResetGameDriverState();
     ResetSettings();
+}
+
+// A new side to move starts the game record anew but not the game: its
+// move number, by which a level counts its periods, goes on.
+TEST(CommandLoop, NewSideToMoveKeepsTheGamesMoveNumber) {
+    InitEngineTables();
+    Execute("loadfen 4k3/8/8/8/8/8/8/4K3 w - - 0 30");
+    EXPECT_EQ(GameMoveNumber(), 30);
+    Execute("black");
+    EXPECT_EQ(board.SideToMove, BLACK);
+    EXPECT_EQ(GamePly, 0);
+    EXPECT_EQ(GameMoveNumber(), 30);
+    Execute("new");
+    EXPECT_EQ(GameMoveNumber(), 1);
 }
 
 }  // namespace

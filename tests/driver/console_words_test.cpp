@@ -66,7 +66,7 @@ TEST(ConsoleWords, HelpPagesVerbatimWithAPauseAtATerminalOnly) {
         "bk ........................ Prints book moves for current position\n"
         "c1 c2 c3 m1 m2 m3 <v> ..... Sets the futility tuning values\n"
         "clean ..................... Clears the hash tables and the move history\n"
-        "debug on|off .............. UCI: shows the time account of each move\n"
+        "debug on|off .............. Shows the time account of each move\n"
         "demo ...................... Plays a game against itself\n"
         "exit ...................... Leaves analyze mode\n"
         "fritz ..................... Leaves the learning state of new games alone\n"

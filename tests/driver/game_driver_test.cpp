@@ -183,7 +183,7 @@ TEST_F(GameDriver, ThinksMovesAndReportsInEachProtocol) {
     // Console and xboard: with thinking output off ("nopost") the move
     // alone; with it on the final line, then the move.
     ASSERT_EQ(ParseFen("7k/8/6K1/8/8/8/8/R7 w - -"), 1);
-    DepthLimit = 6;
+    Control.depthLimit = 6;
     EXPECT_EQ(Think(), "move a1a8\n");
     ASSERT_EQ(ParseFen("6k1/5ppp/8/8/8/8/8/R5K1 w - -"), 1);
     const Move mate = M("a1a8");
@@ -215,8 +215,8 @@ TEST_F(GameDriver, ThinksMovesAndReportsInEachProtocol) {
 
 TEST_F(GameDriver, FixedTimePerMoveTakesTheTimedPathWithoutAClock) {
     ASSERT_EQ(ParseFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"), 1);
-    MoveTimeCs = 20;
-    DepthLimit = 5;
+    Control.moveTimeCs = 20;
+    Control.depthLimit = 5;
     const std::string printed = Think();
     EXPECT_EQ(SearchDepthLimit, TimedSearchDepth);
     EXPECT_EQ(TimeBudgetCs, 20);
@@ -227,9 +227,9 @@ TEST_F(GameDriver, FixedTimePerMoveTakesTheTimedPathWithoutAClock) {
     EXPECT_EQ(printed.rfind("move ", 0), 0u) << printed;
 
     // A clock: the timed path, with the check interval of the budget.
-    MoveTimeCs = 0;
-    EngineTimeCs = 60000;
-    DepthLimit = 3;
+    Control.moveTimeCs = 0;
+    Control.engineTimeCs = 60000;
+    Control.depthLimit = 3;
     Think();
     EXPECT_EQ(SearchDepthLimit, TimedSearchDepth);
     EXPECT_EQ(TimeCheckInterval, 10000);

@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "support/engine_lines.h"
 #include "support/engine_pipe.h"
 #include "support/scratch_dirs.h"
 
@@ -61,17 +61,7 @@ void Check(const Case& c, const std::string& dir = "") {
         ASSERT_TRUE(engine.WaitFor(exchange.awaited, ReplyMs))
             << "waiting for " << exchange.awaited << "\n" << engine.Transcript();
     }
-    // What the engine printed after its start-up lines.
-    const int first = engine.Find("No EGTB files found") + 1;
-    size_t next = 0;
-    for (int i = first; i < int(engine.lines.size()); i++) {
-        const std::string& line = engine.lines[i];
-        if (next < c.expected.size() && std::regex_match(line, std::regex(c.expected[next]))) next++;
-        for (const char* forbidden : c.forbidden)
-            EXPECT_FALSE(std::regex_match(line, std::regex(forbidden))) << line << "\n" << engine.Transcript();
-    }
-    EXPECT_EQ(next, c.expected.size()) << "missing: " << (next < c.expected.size() ? c.expected[next] : "")
-                                       << "\n" << engine.Transcript();
+    ExpectLinesInOrder(engine, c.expected, c.forbidden);
     if (!c.closeInput) engine.Send("quit");
     EXPECT_EQ(engine.WaitExit(ReplyMs), 0) << engine.Transcript();
 }

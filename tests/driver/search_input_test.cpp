@@ -15,6 +15,7 @@
 #include "board/move_text.h"
 #include "driver/command_loop.h"
 #include "driver/new_game.h"
+#include "driver/standing_control.h"
 #include "platform/input_reader.h"
 #include "search/root_search.h"
 #include "search/search_limits.h"
@@ -39,7 +40,8 @@ void ResetSearchState() {
     PostFlag = 1;
     PonderEnabled = 0;
     PonderingAllowed = 1;
-    ResetSearchLimits();
+    ResetStandingControl();
+    Limits = SearchLimitsRecord();
     SearchDepthLimit = 8;
 }
 
@@ -172,8 +174,8 @@ TEST_F(SearchInput, EachLineSetsItsFlags) {
         EXPECT_EQ(ForceMode, e.force) << line;
         EXPECT_EQ(PostFlag, e.post) << line;
         EXPECT_EQ(PonderEnabled, e.ponderEnabled) << line;
-        EXPECT_EQ(EngineTimeCs, e.engineTime) << line;
-        EXPECT_EQ(OpponentTimeCs, e.opponentTime) << line;
+        EXPECT_EQ(Control.engineTimeCs, e.engineTime) << line;
+        EXPECT_EQ(Control.opponentTimeCs, e.opponentTime) << line;
         EXPECT_EQ(printed.rfind(test.printed, 0), 0u) << line << " printed " << printed;
     }
 }
@@ -277,7 +279,7 @@ TEST_F(SearchInput, ALineThatEndsTheSearchLeavesTheRestWaiting) {
 // How the search runs when its input ends.
 struct EndCase {
     const char* name;
-    i32 depthLimit, engineTime, moveTime;
+    i32 depthLimit;
     u64 nodeLimit;
     i32 ponderingNow, ponderSearch, awaitingStop, analysis;
     i32 abort;
@@ -285,29 +287,27 @@ struct EndCase {
 
 const EndCase EndCases[] = {
     // A limit of its own: the search finishes and prints its move.
-    {"depth 6", 6, -1, 0, 0, 0, 0, 0, 0, 0},
-    {"depth 98", 98, -1, 0, 0, 0, 0, 0, 0, 0},
-    {"nodes", NoDepthLimit, -1, 0, 5000, 0, 0, 0, 0, 0},
-    {"clock", TimedSearchDepth, 6000, 0, 0, 0, 0, 0, 0, 0},
-    {"movetime", TimedSearchDepth, InfiniteClockCs, 100, 0, 0, 0, 0, 0, 0},
+    {"depth 6", 6, 0, 0, 0, 0, 0, 0},
+    {"depth 98", 98, 0, 0, 0, 0, 0, 0},
+    {"nodes", NoDepthLimit, 5000, 0, 0, 0, 0, 0},
+    {"clock or movetime", TimedSearchDepth, 0, 0, 0, 0, 0, 0},
     // Only input can end these: the end of input is "stop".
-    {"untimed", NoDepthLimit, -1, 0, 0, 0, 0, 0, 0, 1},
-    {"depth 99", 99, -1, 0, 0, 0, 0, 0, 0, 1},
-    {"infinite", TimedSearchDepth, InfiniteClockCs, 0, 0, 0, 0, 0, 0, 1},
-    {"go ponder", TimedSearchDepth, 6000, 0, 0, 0, 1, 0, 0, 1},
-    {"xboard pondering", TimedSearchDepth, 6000, 0, 0, 1, 0, 0, 0, 1},
-    {"held", 6, -1, 0, 0, 0, 0, 1, 0, 1},
+    {"untimed", NoDepthLimit, 0, 0, 0, 0, 0, 1},
+    {"depth 99", 99, 0, 0, 0, 0, 0, 1},
+    {"go infinite", NoDepthLimit, 0, 0, 0, 1, 0, 1},
+    {"go infinite movetime", TimedSearchDepth, 0, 0, 0, 1, 0, 1},
+    {"go ponder", TimedSearchDepth, 0, 0, 1, 0, 0, 1},
+    {"xboard pondering", TimedSearchDepth, 0, 1, 0, 0, 0, 1},
+    {"held", 6, 0, 0, 0, 1, 0, 1},
     // In analysis it ends the analysis.
-    {"analysis", 100, -1, 0, 0, 0, 0, 0, 1, 1},
+    {"analysis", 100, 0, 0, 0, 0, 1, 1},
 };
 
 TEST_F(SearchInput, EndOfInputStopsOnlyASearchThatWaitsForInput) {
     for (const EndCase& test : EndCases) {
         SetUp();
         SearchDepthLimit = test.depthLimit;
-        EngineTimeCs = test.engineTime;
-        MoveTimeCs = test.moveTime;
-        NodeLimit = test.nodeLimit;
+        Limits.nodeLimit = test.nodeLimit;
         PonderingNow = test.ponderingNow;
         PonderSearch = test.ponderSearch;
         AwaitingStop = test.awaitingStop;

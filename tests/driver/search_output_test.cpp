@@ -50,7 +50,7 @@ protected:
         TransFillCount = 500;
         TimeCheckInterval = 20000;
         NpsLineCountdown = 0;
-        MateLimit = 0;
+        Limits.mateMoves = 0;
         MultiPv = 1;
         PostFlag = 1;
         PonderMove = NoMove;
@@ -67,7 +67,7 @@ protected:
         TablebaseHits = 0;
         TransFillCount = 0;
         TimeCheckInterval = 50000;
-        MateLimit = 0;
+        Limits.mateMoves = 0;
         MultiPv = 1;
         PostFlag = 0;
         PonderMove = NoMove;
@@ -197,7 +197,7 @@ TEST_F(SearchOutput, UciScoreFormsAndBounds) {
     };
     for (const Case& c : cases) {
         RootScore[0] = c.score;
-        MateLimit = c.mateLimit;
+        Limits.mateMoves = c.mateLimit;
         const std::string line = Captured([&] { PrintUciInfo(1, c.bound, 1); });
         EXPECT_NE(line.find(c.shown), std::string::npos) << c.score << ": " << line;
     }
@@ -286,7 +286,7 @@ TEST_F(SearchOutput, MultiPvBlock) {
 
     // "go mate 1": a line whose move mates in one shows it; the bound of a
     // move that does not (the score of a mate in two) shows 0.
-    MateLimit = 1;
+    Limits.mateMoves = 1;
     RootScore[0] = 32699;
     RootScore[1] = 32697;
     const std::string mateSearch = Captured([] { PrintFinalUciMultiPvInfo(); });

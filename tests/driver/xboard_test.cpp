@@ -173,8 +173,8 @@ TEST(Xboard, ARefusedPositionNamesItsFen) {
 
 // gnome-chess gives no time control over xboard: "xboard", "random", the
 // option lines of its engines.conf entry, "force", the player's move, "go",
-// and it gives up after 30 s without a move. The engine moves under
-// xboard's default control, 40 moves in 5 minutes, said once in a comment
+// and it gives up after 30 s without a move. The engine moves under its
+// default control, the whole game in 5 minutes, said once in a comment
 // line; a limit given since "xboard" or "new" takes its place.
 TEST(Xboard, AMoveComesWithoutAnyTimeControl) {
     struct Case {
@@ -189,7 +189,7 @@ TEST(Xboard, AMoveComesWithoutAnyTimeControl) {
         {"xboard\nst 1\nnew\nforce\nh2h4\ngo", true, false},
         {"xboard\nnew\nlevel 40 1 0\ntime 6000\nforce\nh2h4\ngo", false, false},
     };
-    const std::string comment = "# no level, time, st or sd given: playing 40 moves in 5 minutes";
+    const std::string comment = "# no level, time, st or sd given: playing the whole game in 5 minutes";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         EnginePipe engine;

@@ -211,14 +211,14 @@ TEST_F(RootSearch, MateWindowClampsAndEmptyWindowsSearchNothing) {
     EXPECT_EQ(SearchWithMateBounds(-50000, -40000, 120), -32701);
     // A mate in 2 search: every score from 4 - 32699 up is the one answer
     // "not mated within two moves", and a window above it needs no search.
-    MateLimit = 2;
+    Limits.mateMoves = 2;
     EXPECT_EQ(SearchWithMateBounds(0, 10, 120), -32695);
     EXPECT_EQ(SearchWithMateBounds(-32695, 32701, 120), -32695);
     EXPECT_EQ(NodeCount, 0u);
     // The start position is no such mate, whatever window asks.
     EXPECT_EQ(SearchWithMateBounds(-32701, 32701, 240), -32695);
     EXPECT_GT(NodeCount, 0u);
-    MateLimit = 0;
+    Limits.mateMoves = 0;
     // A real window searches.
     NodeCount = 0;
     EXPECT_GT(SearchWithMateBounds(-100, 100, 120), -100);
@@ -254,9 +254,9 @@ TEST_F(RootSearch, MateSearchWindowsTellTheDistanceOfTheMateFound) {
         MakeMove(M("e5g4"), 1);
         PlyStack[1].InCheck = 0;
         SearchPly = 0;
-        MateLimit = c.mateLimit;
+        Limits.mateMoves = c.mateLimit;
         EXPECT_EQ(SearchWithMateBounds(c.alpha, c.beta, 4 * OnePly), c.expected);
-        MateLimit = 0;
+        Limits.mateMoves = 0;
         UnmakeMove();
     }
 }
@@ -286,9 +286,9 @@ TEST_F(RootSearch, MateSearchStoresAtTheRootOnlyWhatItsWindowProved) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearSearchMemory();
-        MateLimit = c.mateLimit;
+        Limits.mateMoves = c.mateLimit;
         EXPECT_EQ(Run(c.fen, 8), 0);
-        MateLimit = 0;
+        Limits.mateMoves = 0;
         EXPECT_EQ(RootScore[0], c.rootScore);
         const TransEntry* entry = FindTransEntry(ComputeSearchKey(), board.SideToMove);
         ASSERT_NE(entry, nullptr);
@@ -358,11 +358,11 @@ TEST_F(RootSearch, ShortSearchClearsTheHistoryLongerOneAgesIt) {
 
 TEST_F(RootSearch, TimedSearchAlsoStopsAtTheDepthLimit) {
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
-    DepthLimit = 4;
+    Limits.depthLimit = 4;
     EXPECT_EQ(Run(fen, TimedSearchDepth), 0);
     EXPECT_EQ(IterationDepth, 3);
     EXPECT_EQ(SearchDepthLimit, TimedSearchDepth);
-    // Any other root limit is its own: the analysis bound ignores DepthLimit.
+    // Any other root limit is its own: the analysis bound ignores the depth limit.
     EXPECT_EQ(Run(fen, 5), 0);
     EXPECT_EQ(IterationDepth, 4);
 }
@@ -393,7 +393,7 @@ TEST_F(RootSearch, SameSearchFromClearedTablesSameResult) {
 TEST_F(RootSearch, AbortedSearchLeavesTheLastCompletedBestMove) {
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
     TimeCheckInterval = 1000;
-    NodeLimit = 60000;
+    Limits.nodeLimit = 60000;
     EXPECT_EQ(Run(fen, 60), 0);
     EXPECT_EQ(board.SearchAbort, 1);
     EXPECT_LT(IterationDepth, 59);

@@ -98,7 +98,7 @@ protected:
         SearchPly = 0;
         SelDepth = 0;
         NodeCount = 0;
-        NodeLimit = 0;
+        Limits = SearchLimitsRecord();
         IterationDepth = 1;
         TimeCheckInterval = 50000;
         TimeCheckCountdown = NoClockChecks;

@@ -226,7 +226,7 @@ TEST_F(SearchTest, PollStopsTheSearch) {
         LoadRoot("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -", "", 1);
         MoveStack[0].move = M("e1g1");
         MoveStackTop = 1;
-        NodeLimit = c.nodeLimit;
+        Limits.nodeLimit = c.nodeLimit;
         SearchDepthLimit = c.depthLimit;
         TimeBudgetCs = c.budget;
         TimeHardLimitCs = c.budget;
@@ -247,7 +247,7 @@ TEST_F(SearchTest, PollStopsTheSearch) {
         board.SearchAbort = 0;
         PonderingNow = 0;
     }
-    NodeLimit = 0;
+    Limits.nodeLimit = 0;
     TimeBudgetCs = TimeUnlimitedCs;
     TimeHardLimitCs = TimeUnlimitedCs;
 }

@@ -8,7 +8,6 @@
 #include "board/fen.h"
 #include "board/init_tables.h"
 #include "board/make_move.h"
-#include "board/modes.h"
 #include "search/search_limits.h"
 
 namespace {
@@ -17,7 +16,7 @@ namespace {
 struct ClockCase {
     const char* what;
     i32 moveTime, engineTime, opponentTime, increment, movesToGo, levelTime, gamePly;
-    i32 uci, searchesOutOfBook;
+    i32 movesLeft, searchesOutOfBook;  // movesLeft: a UCI movestogo, else a level's moves per control
     i32 budget, hardLimit, drawScore;
 };
 
@@ -30,29 +29,23 @@ protected:
         ASSERT_EQ(ParseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), 1);
     }
     void TearDown() override {
-        MoveTimeCs = 0;
-        EngineTimeCs = -1;
-        OpponentTimeCs = 0;
-        EngineIncrementCs = 0;
-        MovesToGo = 0;
-        LevelTimeCs = 1000;
+        Limits = SearchLimitsRecord();
         GamePly = 0;
-        UciMode = 0;
         SearchesOutOfBook = 0;
         DrawScore = 0;
         TimeBudgetCs = TimeHardLimitCs = TimeUnlimitedCs;
         MoveOverheadMs = DefaultMoveOverheadMs;
     }
     static void Allocate(const ClockCase& c) {
-        MoveTimeCs = c.moveTime;
-        EngineTimeCs = c.engineTime;
-        OpponentTimeCs = c.opponentTime;
-        EngineIncrementCs = c.increment;
-        MovesToGo = c.movesToGo;
-        LevelTimeCs = c.levelTime;
+        Limits.moveTimeCs = c.moveTime;
+        Limits.clockCs = c.engineTime;
+        Limits.opponentClockCs = c.opponentTime;
+        Limits.incrementCs = c.increment;
+        Limits.movesToGo = c.movesToGo;
+        Limits.movesPerControl = c.movesLeft == 0;
+        Limits.controlBaseCs = c.levelTime;
         // Only the move number counts here, never the moves themselves.
         GamePly = c.gamePly;
-        UciMode = c.uci;
         SearchesOutOfBook = c.searchesOutOfBook;
         DrawScore = 0;
         AllocateTime();
@@ -62,7 +55,7 @@ protected:
 
 TEST_F(TimeAllocation, BudgetHardLimitAndDrawScore) {
     const ClockCase cases[] = {
-        // what, movetime, clock, opponent, inc, togo, level, ply, uci, out of book,
+        // what, movetime, clock, opponent, inc, togo, level, ply, moves left, out of book,
         // budget, hard limit, draw score
         {"st 5 ignores the clock and the draw score", 500, 200, 6000, 0, 0, 1000, 0, 0, 5,
          500, 500, 0},
@@ -117,6 +110,39 @@ TEST_F(TimeAllocation, BudgetHardLimitAndDrawScore) {
         EXPECT_EQ(TimeHardLimitCs, c.hardLimit) << c.what;
         EXPECT_EQ(DrawScore, c.drawScore) << c.what;
     }
+}
+
+// A level's control falls at each multiple of its moves counted from the
+// game's first move: a position set up from a FEN counts from its move
+// number, as the interface's clock does, not from the set-up.
+TEST_F(TimeAllocation, LevelCountsFromTheGamesMoveNumber) {
+    struct Case {
+        const char* fen;
+        i32 gamePlyOfTheSameMove;  // the same move reached from the start position
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 40", 78},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 40", 79},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 41", 80},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 7", 12},
+    };
+    for (const Case& c : cases) {
+        const ClockCase fromStart{"", 0, 30000, 0, 0, 40, 30000, c.gamePlyOfTheSameMove, 0, 5, 0, 0, 0};
+        Allocate(fromStart);
+        const i32 budget = TimeBudgetCs, hardLimit = TimeHardLimitCs;
+        ASSERT_EQ(ParseFen(c.fen), 1);
+        ClockCase setUp = fromStart;
+        setUp.gamePly = 0;
+        Allocate(setUp);
+        EXPECT_EQ(TimeBudgetCs, budget) << c.fen;
+        EXPECT_EQ(TimeHardLimitCs, hardLimit) << c.fen;
+        ASSERT_EQ(ParseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), 1);
+    }
+    // Move 40 is the last before the control: the whole of U is its share.
+    ASSERT_EQ(ParseFen(cases[0].fen), 1);
+    Allocate({"", 0, 30000, 0, 0, 40, 30000, 0, 0, 5, 0, 0, 0});
+    EXPECT_EQ(TimeHardLimitCs, 14249);
+    ASSERT_EQ(ParseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), 1);
 }
 
 // One overhead, clock, increment and number of moves to go, and the limits
@@ -266,8 +292,8 @@ TEST_F(TimeAllocation, EveryLevelAndClockGivesUsableLimits) {
     for (i32 clock : clocks)
         for (i32 moves : togo)
             for (i32 increment : increments)
-                for (i32 uci : {0, 1}) {
-                    Allocate({"", 0, clock, 6000, increment, moves, 2147483647, 4000, uci, 0,
+                for (i32 movesLeft : {0, 1}) {
+                    Allocate({"", 0, clock, 6000, increment, moves, 2147483647, 4000, movesLeft, 0,
                               0, 0, 0});
                     EXPECT_GE(TimeBudgetCs, -1);
                     EXPECT_LE(TimeBudgetCs, TimeUnlimitedCs);

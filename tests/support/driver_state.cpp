@@ -3,7 +3,7 @@
 #include "board/board.h"
 #include "board/modes.h"
 #include "driver/command_replies.h"
-#include "driver/default_time_control.h"
+#include "driver/standing_control.h"
 #include "driver/score_history.h"
 #include "search/time_control.h"
 #include "search/root_moves.h"
@@ -11,7 +11,8 @@
 #include "search/search_limits.h"
 
 void ResetSearchRunState() {
-    ResetSearchLimits();
+    ResetStandingControl();
+    Limits = SearchLimitsRecord();
     SearchMovesCount = 0;
     PonderingNow = 0;
     PonderSearch = 0;
@@ -29,7 +30,6 @@ void ResetGameDriverState() {
     // The console, where no default time control applies, and none given
     // (ResetSearchRunState).
     ConsoleMode = 1;
-    RequestDefaultControl(false);
     PostFlag = 0;
     ForceMode = 0;
     MultiPv = 1;

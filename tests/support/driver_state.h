@@ -2,9 +2,9 @@
 // wants it before and after it runs.
 #pragma once
 
-// One search's limits and clock at none, nothing pondering, silenced or
-// aborted: a search started now runs to the depth it is given. The
-// protocol and output settings (UciMode, PostFlag, MultiPv) are left as
+// No standing control and no limits of a search, nothing pondering,
+// silenced or aborted: a search started now runs to the depth it is given.
+// The protocol and output settings (UciMode, PostFlag, MultiPv) are left as
 // they are, for a test that sets them per case.
 void ResetSearchRunState();
 

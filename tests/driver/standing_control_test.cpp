@@ -1,0 +1,280 @@
+// The standing control and the limits of each search, through the real
+// executable. Each row is a sequence of exchanges in one fresh engine: the
+// lines of an exchange are sent once the line the exchange before waited
+// for has come, and each exchange waits for its own line (a move, a
+// bestmove, a thinking line of some depth). What the engine printed for an
+// exchange (after the line the exchange before waited for, up to its own)
+// must keep the exchange's bounds: the time of its search as the engine's
+// own report gives it, the depth its reports reach, the plan and the
+// engine's own clock in its time account (debug mode); the whole
+// conversation must name the row's lines in order and none of its
+// forbidden ones. Time bounds are the engine's own figures, several times
+// the limit; the waits only bound a failure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "board/types.h"
+#include "support/engine_lines.h"
+#include "support/engine_pipe.h"
+
+namespace {
+
+constexpr int ReplyMs = 60000;
+
+struct Exchange {
+    std::string lines;    // sent at once
+    const char* awaited;  // a line beginning with this ends the exchange
+    // Bounds on the exchange's output (none where left at these values):
+    i32 maxSearchCs = -1;      // its final report's search time, centiseconds
+    i32 minDepth = 0;          // the deepest depth its reports show, at least
+    i32 maxDepth = 0;          // and at most
+    i32 minHardLimitMs = -1;   // the hard limit its time account gives at the start
+    // The engine's own clock in its time account: +1 more left than after
+    // the exchange before, -1 less.
+    i32 ownClockAgainstBefore = 0;
+};
+
+struct Row {
+    const char* name;
+    std::vector<Exchange> exchanges;
+    std::vector<const char*> named;      // whole lines (regular expressions), in this order
+    std::vector<const char*> forbidden;  // no line may be one of these
+    // The times of the row's moves in their time accounts add up to at most
+    // this (milliseconds).
+    i64 maxAccountedMs = -1;
+};
+
+// xboard's and the console's thinking line: depth, score, centiseconds,
+// nodes, moves; UCI's information line with its depth and milliseconds.
+const std::regex ThinkingLine(R"((\d+) -?\d+ (\d+) \d+( .*)?)");
+const std::regex InfoLine(R"(info depth (\d+) .* time (\d+) .*)");
+// The time account of debug mode, with the engine's own clock when the move
+// was timed by it.
+const std::regex AccountLine(
+    R"((?:info string |# )?time (\d+) ms since (?:go|ponderhit), (?:hard limit left (\d+) ms|no time limit), .*?)"
+    R"((?:, own clock left (-?\d+) ms)?)");
+
+// What an exchange's output shows.
+struct Shown {
+    i32 searchCs = -1;  // of the last report
+    i32 depth = 0;      // the deepest
+    i64 accountMs = -1, hardLimitMs = -1, ownClockMs = -1;
+};
+
+Shown Read(const std::vector<std::string>& lines, int from, int to) {
+    Shown shown;
+    for (int i = from; i < to; i++) {
+        std::smatch match;
+        if (std::regex_match(lines[i], match, ThinkingLine)) {
+            shown.depth = std::max(shown.depth, std::stoi(match[1].str()));
+            shown.searchCs = std::stoi(match[2].str());
+        } else if (std::regex_match(lines[i], match, InfoLine)) {
+            shown.depth = std::max(shown.depth, std::stoi(match[1].str()));
+            shown.searchCs = std::stoi(match[2].str()) / 10;
+        } else if (std::regex_match(lines[i], match, AccountLine)) {
+            shown.accountMs = std::stoll(match[1].str());
+            if (match[2].matched) shown.hardLimitMs = std::stoll(match[2].str());
+            if (match[3].matched) shown.ownClockMs = std::stoll(match[3].str());
+        }
+    }
+    return shown;
+}
+
+void Check(const Row& row) {
+    SCOPED_TRACE(row.name);
+    EnginePipe engine;
+    int from = 0;
+    i64 accountedMs = 0, ownClockBefore = -1;
+    for (size_t k = 0; k < row.exchanges.size(); k++) {
+        const Exchange& exchange = row.exchanges[k];
+        SCOPED_TRACE("exchange " + std::to_string(k + 1) + ": " + exchange.lines);
+        engine.Send(exchange.lines);
+        ASSERT_TRUE(engine.WaitFor(exchange.awaited, ReplyMs))
+            << "waiting for " << exchange.awaited << "\n" << engine.Transcript();
+        const int to = engine.Find(exchange.awaited, from);
+        ASSERT_GE(to, from);
+        const Shown shown = Read(engine.lines, from, to);
+        from = to + 1;
+        if (exchange.maxSearchCs >= 0) {
+            EXPECT_GE(shown.searchCs, 0) << "no report\n" << engine.Transcript();
+            EXPECT_LE(shown.searchCs, exchange.maxSearchCs) << engine.Transcript();
+        }
+        if (exchange.minDepth > 0) {
+            EXPECT_GE(shown.depth, exchange.minDepth) << engine.Transcript();
+        }
+        if (exchange.maxDepth > 0) {
+            EXPECT_GT(shown.depth, 0) << "no report\n" << engine.Transcript();
+            EXPECT_LE(shown.depth, exchange.maxDepth) << engine.Transcript();
+        }
+        if (exchange.minHardLimitMs >= 0) {
+            EXPECT_GE(shown.hardLimitMs, exchange.minHardLimitMs) << engine.Transcript();
+        }
+        if (exchange.ownClockAgainstBefore != 0) {
+            ASSERT_GE(shown.ownClockMs, 0) << "no own clock\n" << engine.Transcript();
+            ASSERT_GE(ownClockBefore, 0) << "no own clock before\n" << engine.Transcript();
+            if (exchange.ownClockAgainstBefore > 0)
+                EXPECT_GT(shown.ownClockMs, ownClockBefore) << engine.Transcript();
+            else
+                EXPECT_LT(shown.ownClockMs, ownClockBefore) << engine.Transcript();
+        }
+        if (row.maxAccountedMs >= 0) {
+            ASSERT_GE(shown.accountMs, 0) << "no time account\n" << engine.Transcript();
+            accountedMs += shown.accountMs;
+        }
+        ownClockBefore = shown.ownClockMs;
+    }
+    if (row.maxAccountedMs >= 0) {
+        EXPECT_LE(accountedMs, row.maxAccountedMs) << engine.Transcript();
+    }
+
+    ExpectLinesInOrder(engine, row.named, row.forbidden);
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitExit(ReplyMs), 0) << engine.Transcript();
+}
+
+// A search of "st 1" reports at most three times its second.
+constexpr i32 WithinStOneCs = 300;
+
+const char* const AfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+
+// A go's words hold for its search alone, at the console, over xboard and
+// over UCI: words that are no limits (infinite, ponder, searchmoves) never
+// drop the st, sd or level in force, and limits of its own are forgotten
+// with its search.
+TEST(StandingControl, AGosWordsHoldForItsSearchAlone) {
+    const Row rows[] = {
+        {"console: after go infinite, st times the moves",
+         {{"post\neasy\ngo infinite\nstop", "move "},
+          {"st 1\ne7e5", "move ", WithinStOneCs}},
+         {},
+         {}},
+        // Any other line typed meanwhile ends it too, with a move.
+        {"console: a line typed during go infinite ends it with a move",
+         {{"easy\ngo infinite\nmvd", "castling flags"}},
+         {"move .*", "castling flags = .*"},
+         {}},
+        {"console: st stays through go infinite",
+         {{"post\neasy\nst 1\ngo infinite\nstop", "move "},
+          {"e7e5", "move ", WithinStOneCs}},
+         {},
+         {}},
+        {"console: go searchmoves is timed by st, and st stays",
+         {{"post\neasy\nst 1\ngo searchmoves e2e4", "move ", WithinStOneCs},
+          {"e7e5", "move ", WithinStOneCs}},
+         {"move e2e4"},
+         {}},
+        {"console: go ponder keeps st for the moves after it",
+         {{"post\neasy\nst 1\ngo ponder\nponderhit", "move "},
+          {"e7e5", "move ", WithinStOneCs}},
+         {},
+         {}},
+        {"console: a go's depth holds for its search alone",
+         {{"post\neasy\nst 1\ngo depth 2", "move ", -1, 0, 2},
+          {"e7e5", "move ", WithinStOneCs, 3}},
+         {},
+         {}},
+        // The bare go searches until "stop": "isready" is answered before
+        // its bestmove.
+        {"UCI: a bare go does not reuse the last go's depth",
+         {{std::string("uci\nposition fen ") + AfterE4 + "\ngo depth 1", "bestmove", -1, 0, 1},
+          {std::string("position fen ") + AfterE4 + "\ngo\nisready", "readyok"},
+          {"stop", "bestmove"}},
+         {"bestmove .*", "readyok", "bestmove .*"},
+         {}},
+        // A go left with no limit says so as its search starts, before the
+        // search's first line (the search is then stopped at once).
+        {"UCI: the words on a go left with no limit come first",
+         {{"uci\nposition startpos\ngo mate 0\nstop", "bestmove"},
+          {"position startpos\ngo mate -1\nstop", "bestmove"}},
+         {R"(info string go: mate "0" is out of range 1 to 2147483647; ignored)",
+          "info string no limit left: this move is played as under 40 moves in 5 minutes", "info depth .*",
+          "bestmove .*",
+          R"(info string go: mate "-1" is out of range 1 to 2147483647; ignored)",
+          "info string no limit left: this move is played as under 40 moves in 5 minutes", "info depth .*",
+          "bestmove .*"},
+         {}},
+    };
+    for (const Row& row : rows) Check(row);
+}
+
+// Which of st, sd and a level rules when several are given: st wins over a
+// level in either order, sd holds beside either.
+TEST(StandingControl, StWinsOverALevelAndSdHoldsBesideEither) {
+    const Row rows[] = {
+        {"console: level then st",
+         {{"post\neasy\nlevel 40 5 0\nst 1\ngo", "move ", WithinStOneCs}},
+         {},
+         {"no time given.*"}},
+        {"console: st then level",
+         {{"post\neasy\nst 1\nlevel 40 5 0\ngo", "move ", WithinStOneCs}},
+         {},
+         {"no time given.*"}},
+        {"console: sd and st",
+         {{"post\neasy\nst 1\nsd 3\ngo", "move ", WithinStOneCs, 0, 3}},
+         {},
+         {}},
+        {"xboard: sd and a level without time",
+         {{"xboard\nprotover 2\npost\neasy\nlevel 40 0:30 0\nsd 3\ngo", "move ", -1, 0, 3}},
+         {"# no time given: playing level 40 0:30 0 on the engine's own clock", "move .*"},
+         {}},
+    };
+    for (const Row& row : rows) Check(row);
+}
+
+// The start position at a given move number, White to move.
+std::string StartAtMove(int moveNumber) {
+    return "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 " + std::to_string(moveNumber);
+}
+
+// A level's periods count from the game's move number, also after a
+// setboard; a GUI that sends no clock gets the whole game in 5 minutes.
+// The searches are ended at once ("?"): what counts is the plan and the
+// engine's own clock, as its time account (debug mode) gives them.
+TEST(StandingControl, PeriodsCountFromTheGamesMoveNumber) {
+    const Row rows[] = {
+        // Move 40 is the last before the control: half the 10 s left may
+        // go on it (counted from the setboard it would be move 1 of 40,
+        // with a hard limit of 1.5 s).
+        {"xboard: setboard at move 40, level 40 1 0 and time",
+         {{"xboard\nprotover 2\neasy\ndebug on\nlevel 40 1 0\n" + StartAtMove(40) + "\ntime 1000\notim 1000\ngo\n?",
+           "move ", -1, 0, 0, 3000}},
+         {},
+         {}},
+        // The own clock gets the next period's time at move 41.
+        {"xboard: setboard at moves 40 and 41, a level without time",
+         {{"xboard\nprotover 2\neasy\ndebug on\nlevel 40 0:30 0\n" + StartAtMove(40) + "\ngo\n?", "move "},
+          {StartAtMove(41) + "\ngo\n?", "move ", -1, 0, 0, -1, +1}},
+         {"# no time given: playing level 40 0:30 0 on the engine's own clock"},
+         {}},
+        // gnome-chess: no clock, no level; its clock is one budget for the
+        // game, and so is the engine's own.
+        {"gnome-chess: no new period at move 41",
+         {{"xboard\nrandom\neasy\ndebug on\nforce\n" + StartAtMove(40) + "\ngo\n?", "move "},
+          {"force\n" + StartAtMove(41) + "\ngo\n?", "move ", -1, 0, 0, -1, -1}},
+         {"# no level, time, st or sd given: playing the whole game in 5 minutes"},
+         {}},
+    };
+    for (const Row& row : rows) Check(row);
+}
+
+// The engine's own clock keeps the Move Overhead (100 ms) of every move for
+// the GUI and the pipes: over the 40 moves of a period of level 40 0:20 0
+// without "time", the engine's own times for its moves leave at least 40
+// overheads of the 20 seconds. Each move is searched in a position set up
+// at its move number, so that no game ends before the period does.
+TEST(StandingControl, TheOwnClockLeavesTheMoveOverheadForTheGui) {
+    constexpr i64 PeriodMs = 20000, OverheadMs = 100, Moves = 40;
+    Row row{"xboard: 40 moves of level 40 0:20 0 without time", {}, {}, {}, PeriodMs - Moves * OverheadMs};
+    for (int move = 1; move <= Moves; move++) {
+        const std::string setUp = move == 1 ? "xboard\nprotover 2\neasy\ndebug on\nlevel 40 0:20 0\n" : "";
+        row.exchanges.push_back({setUp + StartAtMove(move) + "\ngo", "move "});
+    }
+    row.named = {"# no time given: playing level 40 0:20 0 on the engine's own clock"};
+    Check(row);
+}
+
+}  // namespace
