@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/game_record.h"
+#include "board/modes.h"
 #include "driver/command_replies.h"
 #include "driver/standing_control.h"
 #include "search/search_limits.h"
@@ -49,10 +50,9 @@ void TimeAsUnder(const LevelRecord& control, i64 leftCs) {
     AllocateTime();
 }
 
-// No move of a default control outlasts the patience of a GUI that sends
-// no clock.
-void CapAtLongestDefaultMove() {
-    TimeHardLimitCs = std::min(TimeHardLimitCs, DefaultControlLongestMoveCs);
+// No move outlasts the patience of a GUI that sends no clock.
+void CapMoveAt(i32 longestCs) {
+    TimeHardLimitCs = std::min(TimeHardLimitCs, longestCs);
     TimeBudgetCs = std::min(TimeBudgetCs, TimeHardLimitCs);
 }
 
@@ -66,14 +66,17 @@ void AllocateOwnClockTime() {
     WindOwnClock(level ? Control.level : defaultControl);
     const OwnClockRecord& clock = Control.ownClock;
     TimeAsUnder(clock.control, clock.leftCs);
-    if (!level) CapAtLongestDefaultMove();
+    if (!level)
+        CapMoveAt(DefaultControlLongestMoveCs);
+    else if (!ConsoleMode && !UciMode)
+        CapMoveAt(OwnClockLongestMoveCs);
 }
 
 void AllocateLeftWithoutLimitTime() {
     PrintComment("no limit left: this move is played as under " + std::to_string(LeftWithoutLimitMoves) +
                  " moves in " + MinutesText(DefaultControlCs));
     TimeAsUnder({LeftWithoutLimitMoves, DefaultControlCs, 0}, DefaultControlCs);
-    CapAtLongestDefaultMove();
+    CapMoveAt(DefaultControlLongestMoveCs);
 }
 
 void MoveOnOwnClock(i64 ownMs) {

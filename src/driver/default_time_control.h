@@ -31,11 +31,17 @@ constexpr i32 LeftWithoutLimitMoves = 40;
 // up after 30 s): no move of the default control takes longer than a third
 // of that, however the search judges the position.
 constexpr i32 DefaultControlLongestMoveCs = 1000;
+// Over xboard a level that comes without a clock (gnome-chess's option
+// lines) is timed on the engine's own clock by a GUI as impatient: no such
+// move takes longer than this, safely inside gnome-chess's 30 s. The
+// console's level keeps its whole plan: nobody there gives up.
+constexpr i32 OwnClockLongestMoveCs = 2500;
 
 // Sets TimeBudgetCs and TimeHardLimitCs of the coming search from the
 // engine's own clock, as AllocateTime does for the control it runs (the
-// level in force, else the default control, within
-// DefaultControlLongestMoveCs) with what is left on it as the clock. The
+// level in force, over xboard within OwnClockLongestMoveCs, else the
+// default control, within DefaultControlLongestMoveCs) with what is left
+// on it as the clock. The
 // clock starts at the control's base time with the first move it times,
 // and again when the control in force has changed.
 void AllocateOwnClockTime();

@@ -36,6 +36,7 @@ struct Exchange {
     // The engine's own clock in its time account: +1 more left than after
     // the exchange before, -1 less.
     i32 ownClockAgainstBefore = 0;
+    i32 maxHardLimitMs = -1;  // the hard limit its time account gives, at most
 };
 
 struct Row {
@@ -112,6 +113,10 @@ void Check(const Row& row) {
         }
         if (exchange.minHardLimitMs >= 0) {
             EXPECT_GE(shown.hardLimitMs, exchange.minHardLimitMs) << engine.Transcript();
+        }
+        if (exchange.maxHardLimitMs >= 0) {
+            EXPECT_GE(shown.hardLimitMs, 0) << "no hard limit\n" << engine.Transcript();
+            EXPECT_LE(shown.hardLimitMs, exchange.maxHardLimitMs) << engine.Transcript();
         }
         if (exchange.ownClockAgainstBefore != 0) {
             ASSERT_GE(shown.ownClockMs, 0) << "no own clock\n" << engine.Transcript();
@@ -249,6 +254,17 @@ TEST(StandingControl, PeriodsCountFromTheGamesMoveNumber) {
          {{"xboard\nprotover 2\neasy\ndebug on\nlevel 40 0:30 0\n" + StartAtMove(40) + "\ngo\n?", "move "},
           {StartAtMove(41) + "\ngo\n?", "move ", -1, 0, 0, -1, +1}},
          {"# no time given: playing level 40 0:30 0 on the engine's own clock"},
+         {}},
+        // gnome-chess with a level line for its clock: an hour for the game
+        // plans minutes for a move, but gnome-chess gives up on an engine
+        // after 30 s without a move. At the console the plan stands.
+        {"xboard: a level without time, no move past gnome-chess's patience",
+         {{"xboard\nprotover 2\neasy\ndebug on\nlevel 0 60 0\ngo\n?", "move ", -1, 0, 0, -1, 0, 25000}},
+         {"# no time given: playing level 0 60 0 on the engine's own clock"},
+         {}},
+        {"console: a level without time keeps its plan",
+         {{"easy\ndebug on\nlevel 0 60 0\ngo\n?", "move ", -1, 0, 0, 100000}},
+         {"no time given: playing level 0 60 0 on the engine's own clock"},
          {}},
         // gnome-chess: no clock, no level; its clock is one budget for the
         // game, and so is the engine's own.
