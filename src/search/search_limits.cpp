@@ -24,6 +24,4 @@ i32 RootScore[MaxRootMoves];
 
 i32 MateSearchBound() { return MateScore - 2 * std::min(Limits.mateMoves, MaxMateMoves); }
 
-bool MateSearchRunning() { return Limits.mateMoves > 0; }
-
 bool IsMateWithinLimit(i32 rootScore) { return MateSearchRunning() && rootScore >= MateSearchBound(); }

@@ -48,7 +48,7 @@ extern i32 MultiPv;  // principal variations to report, 1 = best move only
 // larger N asks for mates within MaxMateMoves.
 constexpr i32 MaxMateMoves = (MateScore - MateBound - 1) / 2;
 // True while the limits ask a mate search ("go mate N") of the search.
-bool MateSearchRunning();
+inline bool MateSearchRunning() { return Limits.mateMoves > 0; }
 // The least root score of a mate within the mate limit; a mate search runs.
 i32 MateSearchBound();
 // True when a mate search runs and the root score is a mate within its
