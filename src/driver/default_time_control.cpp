@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "board/game_record.h"
-#include "board/modes.h"
 #include "driver/command_replies.h"
 #include "driver/standing_control.h"
 #include "search/search_limits.h"
@@ -68,7 +67,7 @@ void AllocateOwnClockTime() {
     TimeAsUnder(clock.control, clock.leftCs);
     if (!level)
         CapMoveAt(DefaultControlLongestMoveCs);
-    else if (!ConsoleMode && !UciMode)
+    else if (InXboardMode())
         CapMoveAt(OwnClockLongestMoveCs);
 }
 

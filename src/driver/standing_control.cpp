@@ -41,11 +41,9 @@ SearchLimitsRecord StandingLimits() {
     return limits;
 }
 
-// xboard's default control applies: the GUI speaks xboard (not a person
-// at the console, not UCI, which sends its clock with every "go").
-bool InXboardMode() { return !ConsoleMode && !UciMode; }
-
 }  // namespace
+
+bool InXboardMode() { return !ConsoleMode && !UciMode; }
 
 SearchTiming MakeSearchLimits(const GoWords& go) {
     Limits = go.namesLimits ? go.limits : StandingLimits();

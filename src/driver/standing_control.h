@@ -83,6 +83,11 @@ struct GoWords {
 // alone.
 extern const GoWords NoGoWords;
 
+// The GUI speaks xboard: not a person at the console, not UCI, which sends
+// its clock with every "go". Only there does the default control apply,
+// and a GUI that sends no clock may give up on a slow engine.
+bool InXboardMode();
+
 // How a search is timed.
 enum class SearchTiming : u8 {
     Untimed,         // to its depth, node or mate limit, or until input ends it

@@ -31,10 +31,11 @@ constexpr i32 DrawScoreByTime[DrawScoreByTimeSize] = {50, 40, 32, 26, 22, 20, 18
 // Sets TimeBudgetCs and TimeHardLimitCs for the coming search from its
 // limits (Limits: the clock, the increment, the moves to go) and the game's
 // move number, and may raise DrawScore (which the caller has set to 0). A
-// fixed time per move (Limits.moveTimeCs) overrides everything else. The move overhead is taken off
-// the clock first, and the hard limit never plans to let the clock fall
-// below a reserve of MoveOverheadReserve overheads. Both limits stay within
-// -1..TimeUnlimitedCs whatever the clock says.
+// fixed time per move (Limits.moveTimeCs) overrides everything else. The
+// move overhead is taken off the clock first, and the hard limit never
+// plans to let the clock fall below a reserve of MoveOverheadReserve
+// overheads. Both limits stay within -1..TimeUnlimitedCs whatever the
+// clock says.
 void AllocateTime();
 
 // Overheads kept on the clock below the hard limit, on top of the one taken
