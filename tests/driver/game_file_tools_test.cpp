@@ -725,6 +725,11 @@ TEST(GameFileToolsRun, EpdFilesFromOtherEditorsAndSystems) {
         {"CR ends, the last line without one", WithLineEnds(lf, "\r").substr(0, WithLineEnds(lf, "\r").size() - 1), scores,
          without(fixture[9]) + "\r" + without(fixture[19]) + "\r"},
         {"a byte-order mark", "\xEF\xBB\xBF" + lf, scores, fixture[9] + fixture[19]},
+        // Old DOS editors end the file with a Ctrl-Z: no position, no line.
+        {"CR LF ends and a DOS end mark", WithLineEnds(lf, "\r\n") + "\x1A", scores,
+         without(fixture[9]) + "\r\n" + without(fixture[19]) + "\r\n"},
+        {"UTF-16 without a mark, as .NET writes it", Utf16Text(WithLineEnds(lf, "\r\n"), false, false),
+         "Error reading file in.epd... (UTF-16 text; save it as UTF-8)\n", "-"},
         {"UTF-16 as Notepad saves Unicode", Utf16Text(WithLineEnds(lf, "\r\n"), false),
          "Error reading file in.epd... (UTF-16 text; save it as UTF-8)\n", "-"},
         {"UTF-16, big-endian", Utf16Text(lf, true), "Error reading file in.epd... (UTF-16 text; save it as UTF-8)\n", "-"},

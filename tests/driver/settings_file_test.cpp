@@ -409,6 +409,9 @@ TEST(SettingsFile, FilesFromOtherEditorsAndSystems) {
         {"LF ends", three, "", threeApplied},
         {"CR ends", WithLineEnds(three, "\r"), "", threeApplied},
         {"CR LF ends", WithLineEnds(three, "\r\n"), "", threeApplied},
+        {"CR LF ends and a DOS end mark", WithLineEnds(three, "\r\n") + "\x1A", "", threeApplied},
+        {"a DOS end mark ending the last line", "Pondering = off\nTropism = 150\nResignTimes = 7\x1A", "",
+         threeApplied},
         {"mixed ends, the last line without one", "Pondering = off\rTropism = 150\r\nResignTimes = 7", "",
          threeApplied},
         {"warnings count CR-only lines", "Foo = 1\rTropism = 999\r\rBar\r", 
@@ -425,8 +428,10 @@ TEST(SettingsFile, FilesFromOtherEditorsAndSystems) {
          "Korvalent.ini is not read (UTF-16 text; save it as UTF-8)\n", [](Echo&) {}},
         {"UTF-16, big-endian", Utf16Text(three, true), "Korvalent.ini is not read (UTF-16 text; save it as UTF-8)\n",
          [](Echo&) {}},
-        {"UTF-16 without its mark", Utf16Text("Pondering = off\nTropism = 150\n", false).substr(2),
-         Warning(1, nul) + Warning(2, nul) + Warning(3, nul), [](Echo&) {}},
+        {"UTF-16 without its mark", Utf16Text(WithLineEnds(three, "\r\n"), false, false),
+         "Korvalent.ini is not read (UTF-16 text; save it as UTF-8)\n", [](Echo&) {}},
+        {"UTF-16 without its mark, big-endian", Utf16Text(three, true, false),
+         "Korvalent.ini is not read (UTF-16 text; save it as UTF-8)\n", [](Echo&) {}},
         {"a value is a whole word",
          "TranspositionSizeMb = 1,024\nMoveOverhead = 300ms\nTropism150\nCowardice = 50\"\"\nAggressivity = \"120\"\n",
          Warning(1, "Token unknown \"1,024\"") + Warning(2, "Token unknown \"300ms\"") +
@@ -519,8 +524,10 @@ TEST(SettingsFile, FilesAsEditorsAndFileSystemsLeaveThem) {
         {"a byte-order mark before the first key", "\xEF\xBB\xBFResignValue = 123\nResignTimes = 4\n", Case::File,
          "", [](Echo& e) { e.resignValue = 123, e.resignTimes = 4; }},
         {"a byte-order mark alone", "\xEF\xBB\xBF", Case::File, "", [](Echo&) {}},
-        {"a byte-order mark later is text", "ResignTimes = 4\n\xEF\xBB\xBFResignValue = 123\n", Case::File,
-         Warning(2, "Key unknown \"\xEF\xBB\xBFResignValue\""), [](Echo& e) { e.resignTimes = 4; }},
+        // Two files joined: the second one's mark shows nothing on a
+        // screen, so it is shown as bytes.
+        {"a byte-order mark later is no key", "ResignTimes = 4\n\xEF\xBB\xBFResignValue = 123\n", Case::File,
+         Warning(2, "Key unknown \"\\xEF\\xBB\\xBFResignValue\""), [](Echo& e) { e.resignTimes = 4; }},
         // The whole name is tried (and fails: there is no such book here).
         {"a UTF-8 book name", "OpeningsBook = " + book + "\nResignTimes = 4\n", Case::File,
          "Error opening \"" + book + "\"!\n", [](Echo& e) { e.resignTimes = 4; }},

@@ -165,7 +165,10 @@ TEST(Startup, RefusedValuesFilesAreSaidAndKeptAndTheBuiltInValuesPlay) {
          "line 3280: \"7\" is beyond the 3280 numbers"},
         {"UTF-16 as Notepad saves Unicode", Utf16Text(shipped, false), "UTF-16 text; save it as UTF-8"},
         {"UTF-16, big-endian", Utf16Text(shipped, true), "UTF-16 text; save it as UTF-8"},
-        {"UTF-16 without its mark", Utf16Text(shipped, false).substr(2), "line 1: \"0\\x00\" is no number"},
+        {"UTF-16 without its mark", Utf16Text(shipped, false, false), "UTF-16 text; save it as UTF-8"},
+        {"UTF-16 without its mark, big-endian", Utf16Text(shipped, true, false), "UTF-16 text; save it as UTF-8"},
+        // A Ctrl-Z ends the text only as the file's last byte.
+        {"a Ctrl-Z with a line end after it", ShippedValuesWith(3280, "0\x1A"), "line 3280: \"0\\x1A\" is no number"},
         // Lines are counted whatever ends them and however long they are.
         {"CR ends, a word at line 100", WithLineEnds(ShippedValuesWith(100, "abc"), "\r"),
          "line 100: \"abc\" is no number"},
