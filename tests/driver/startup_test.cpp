@@ -80,6 +80,9 @@ TEST(Startup, NamesTheBookInUse) {
         {"no book named: the default", {"Book.kvb"}, nullptr, loaded, "OpeningsBook = \"Book.kvb\""},
         {"the book named", {"other.kvb", "Book.kvb"}, "OpeningsBook = other.kvb  \n", loaded,
          "OpeningsBook = \"other.kvb\""},
+        // The line as the echo shows it reads back.
+        {"the book named in quotes", {"other.kvb", "Book.kvb"}, "OpeningsBook = \"other.kvb\"\n", loaded,
+         "OpeningsBook = \"other.kvb\""},
         {"the book named cannot be opened: the default in its place", {"Book.kvb"},
          "OpeningsBook = nosuch.kvb\n", "Error opening \"nosuch.kvb\"!\n" + loaded,
          "OpeningsBook = \"Book.kvb\" (in place of \"nosuch.kvb\", which cannot be opened)"},
