@@ -2,8 +2,9 @@
 // as lines (with a line limit taken from the input's length) and as the PGN
 // reader's byte stream, the file must come back whole: every line's text
 // and end, in order and numbered from 1, give the file's bytes after its
-// mark; the stream is the same text with every end one line feed; the
-// digest is that of every byte.
+// mark and before a DOS end mark (a Ctrl-Z as the last byte); the stream is
+// the same text with every end one line feed; the digest is that of every
+// byte.
 #include <cassert>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextReader lines(file, limit);
     const bool utf16 = lines.Start() == TextStart::Utf16;
     const size_t markLength = lines.Start() == TextStart::Utf8Mark ? 3 : 0;
+    const size_t endMarkLength = size > markLength && input.back() == '\x1A' ? 1 : 0;
+    const std::string text = input.substr(markLength, size - markLength - endMarkLength);
     std::string joined, stream;
     TextLine line;
     i64 number = 0;
@@ -56,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         assert(lines.Offset() == i64(size));
         assert(lines.Digest() == Fnv1a(FnvStart, data, size));
         // Without a cut line, the lines are the file.
-        if (limit == 0) assert(joined == input.substr(markLength));
+        if (limit == 0) assert(joined == text);
     }
     std::fclose(file);
 

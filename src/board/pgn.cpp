@@ -97,7 +97,11 @@ i32 SkipToGameStart(PgnStream& in) {
         if (c == EOF) return 1;
         if (c == '1' || c == '[') break;
         if (c == ';' && SkipPgnToChar(in, '\n')) return 1;
-        if (c == '{' && SkipPgnToChar(in, '}')) return 1;
+        // A comment read as any other (see endCommentsAtTags).
+        if (c == '{') {
+            PgnStepBack(in, 1);
+            if (SkipBraceComment(in)) return 1;
+        }
     }
     PgnStepBack(in, 1);
     return 0;
@@ -182,9 +186,10 @@ i32 SkipPgnMoveNumbers(PgnStream& in) {
             PgnStepBack(in, 1);
             continue;
         }
+        // A NUL byte is no blank: it stands in the way of the next move
+        // (a damaged file), and the move's reader names it.
         const signed char signedChar = static_cast<signed char>(c);
-        if (signedChar < 34 || c == '.' || (c >= '0' && c <= '9') ||
-            (c != 0 && std::strchr("$-+?\\/#*", c)))
+        if (c != 0 && (signedChar < 34 || c == '.' || (c >= '0' && c <= '9') || std::strchr("$-+?\\/#*", c)))
             continue;
         PgnStepBack(in, 1);
         return 0;
@@ -238,6 +243,26 @@ i32 ReadPgnMoveToken(PgnStream& in, char text[PgnMoveTextSize + 1], i32* ender) 
     }
     text[length] = '\0';
     return 0;
+}
+
+bool EndsPgnMove(i32 c) {
+    return c == EOF || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' ||
+           (c != 0 && std::strchr("!?+#$;{()*", c) != nullptr);
+}
+
+std::string PgnRestOfWord(PgnStream& in, i32 ender) {
+    constexpr size_t QuotedWordChars = 32;
+    std::string rest(1, char(ender));
+    for (i32 c = PgnPeekChar(in); !EndsPgnMove(c); c = PgnPeekChar(in)) {
+        if (rest.size() == QuotedWordChars) return rest + "...";
+        rest += char(PgnNextChar(in));
+    }
+    return rest;
+}
+
+std::string PgnOpenBracketText(i32 bracket, bool fileOver) {
+    const std::string what = bracket == '{' ? "comment '{'" : "variation '('";
+    return what + (fileOver ? " not closed by the end of the file" : " not closed; the game ends at the next tag line");
 }
 
 i32 SkipBetweenMoves(PgnStream& in) {

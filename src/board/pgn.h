@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "board/types.h"
 #include "platform/text_lines.h"
@@ -73,7 +74,8 @@ bool PgnTagNameIs(const PgnTag& tag, const char* prefix);
 
 // Skips move numbers, annotations, numeric glyphs and results up to the next
 // move ("0-0" is castling, "0-1" a result). A byte above 127 counts as a
-// control character.
+// control character; a NUL byte is not skipped: it starts the next word,
+// which is no move.
 i32 SkipPgnMoveNumbers(PgnStream& in);
 // After a move: move numbers, comments (in braces or from ';' to the end of
 // the line), variations and "e.p." marks until nothing more is skipped.
@@ -90,6 +92,20 @@ constexpr i32 PgnMoveTextSize = 15;
 // ' ' after an "e.p." mark): a move written whole ends at a blank, an
 // annotation or a comment, not at a character such as '9' or a NUL byte.
 i32 ReadPgnMoveToken(PgnStream& in, char text[PgnMoveTextSize + 1], i32* ender = nullptr);
+
+// A move written whole ends at a blank, an annotation ("!", "?", "+", "#",
+// "$1"), a comment, a variation, a result's '*' or the end of the file
+// (EOF). A move read up to anything else (the '9' of "e9", a NUL byte) is
+// only the start of a word that is no move.
+bool EndsPgnMove(i32 c);
+// The rest of a word that is no move, from the character that ended the
+// move's reading (ender, consumed) up to where a move would end, to quote
+// it in a warning; cut after 32 characters, with "...".
+std::string PgnRestOfWord(PgnStream& in, i32 ender);
+// What a reader that set endCommentsAtTags tells of a comment or variation
+// left open (in.openBracket): "comment '{' not closed; the game ends at the
+// next tag line", or "... not closed by the end of the file".
+std::string PgnOpenBracketText(i32 bracket, bool fileOver);
 
 // The legal moves of the current board that the token may mean (piece,
 // origin file or rank, destination, capture mark, promotion piece, castling

@@ -183,35 +183,6 @@ std::string MoveLabel(i32 ply, const std::string& text) {
     return std::to_string(ply / 2 + 1) + (ply % 2 ? "..." : ".") + Printable(text);
 }
 
-// A move written whole ends at a blank, an annotation ("!", "?", "+", "#",
-// "$1"), a comment, a variation, a result's '*' or the end of the file. A
-// move read up to anything else (the '9' of "e9", a NUL byte) is only the
-// start of a word that is no move.
-bool EndsMove(i32 c) {
-    return c == EOF || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' ||
-           (c != 0 && std::strchr("!?+#$;{()*", c) != nullptr);
-}
-
-// The longest word a warning quotes; a longer one is cut, with "...".
-constexpr size_t MaxQuotedWord = 32;
-
-// The rest of the word that is no move, after the character that ended the
-// move's reading, up to where a move would end.
-std::string RestOfWord(PgnStream& in, i32 ender) {
-    std::string rest(1, char(ender));
-    for (i32 c = PgnPeekChar(in); !EndsMove(c); c = PgnPeekChar(in)) {
-        if (rest.size() == MaxQuotedWord) return rest + "...";
-        rest += char(PgnNextChar(in));
-    }
-    return rest;
-}
-
-// The warning for a comment or variation left open.
-std::string OpenBracketText(i32 bracket, bool fileOver) {
-    const std::string what = bracket == '{' ? "comment '{'" : "variation '('";
-    return what + (fileOver ? " not closed by the end of the file" : " not closed; the game ends at the next tag line");
-}
-
 // Refused set-up texts are reported as warnings of the game file.
 struct QuietRefusals {
     bool saved = QuietPositionRefusals;
@@ -277,7 +248,7 @@ PgnBookCounts ReadPgnIntoBook(FILE* file, const std::string& name, i32 plies,
             // A comment or variation left open ends at the next game's tags,
             // so that it swallows no more than the rest of its own game.
             if (in.openBracket) {
-                gameWarning(game, OpenBracketText(in.openBracket, fileOver));
+                gameWarning(game, PgnOpenBracketText(in.openBracket, fileOver));
                 in.openBracket = 0;
             }
             if (fileOver || PgnPeekChar(in) == '[') break;
@@ -288,17 +259,19 @@ PgnBookCounts ReadPgnIntoBook(FILE* file, const std::string& name, i32 plies,
             if (token == 1 && text[0] == '\0') break;
             if (!ended && ply < plies) {
                 Move move = NoMove;
-                const bool whole = token == 1 || (token == 0 && EndsMove(ender));
+                const bool whole = token == 1 || (token == 0 && EndsPgnMove(ender));
                 const i32 fitting = !whole || text[0] == '\0' ? -1 : FindPgnMove(text, &move);
                 if (fitting != 1) {
                     std::string what;
-                    if (text[0] == '\0')
+                    // A word that starts with a NUL byte (a damaged file)
+                    // is quoted whole, as one with a NUL further on is.
+                    if (text[0] == '\0' && first != '\0')
                         what = "unreadable character '" + Printable(std::string(1, char(first))) + "' at move " +
                                MoveLabel(ply, "");
                     else if (token == 2)
                         what = "unreadable move " + MoveLabel(ply, text) + "...";
                     else if (!whole)
-                        what = "unreadable move " + MoveLabel(ply, text + RestOfWord(in, ender));
+                        what = "unreadable move " + MoveLabel(ply, text + PgnRestOfWord(in, ender));
                     else
                         what = std::string(fitting == 0 ? "illegal move " : "ambiguous move ") + MoveLabel(ply, text);
                     gameWarning(game, what + "; the rest of the game is left out");

@@ -77,7 +77,8 @@ using PgnProgress = std::function<void(i64 games, i64 bytes)>;
 // position (the FEN tag, or the start position) up to ply plies of the game
 // (counted from the start of the game, so a FEN's move number counts). An
 // illegal, ambiguous or unreadable move ends its game with a warning that
-// names the file (name) and the game number and quotes the move whole; the
+// names the file (name) and the game number and quotes the move whole (a
+// word holding a NUL byte, anywhere among the moves, is unreadable); the
 // games after it are read on. A comment or variation left open ends, with
 // a warning, at the next line that starts a tag. Lines may end as on any
 // system; a file in UTF-16 is refused (counts.refusal) unread.

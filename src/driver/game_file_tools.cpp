@@ -152,17 +152,29 @@ i32 ReadGameTag(PgnStream& in) {
 
 // Reads the next move token into PgnMoveText. A token of 15 characters is
 // no move of any notation: the file is not a game file, and the program
-// ends.
-i32 ReadGameMoveToken(PgnStream& in) {
+// ends. A word that holds a NUL byte (a damaged file) is no move either:
+// it goes whole into *unreadable (else "").
+i32 ReadGameMoveToken(PgnStream& in, std::string* unreadable) {
     char text[PgnMoveTextSize + 1];
-    const i32 outcome = ReadPgnMoveToken(in, text);
+    i32 ender;
+    const i32 outcome = ReadPgnMoveToken(in, text, &ender);
     if (outcome == 1) return 1;
     if (outcome == 2) {
         std::printf("Error parsing move (move too long): %s...\n", text);
         ExitProgram(2);
     }
+    *unreadable = ender == '\0' ? text + PgnRestOfWord(in, ender) : "";
     std::memcpy(PgnMoveText, text, std::strlen(text) + 1);
     return 0;
+}
+
+// A word of the game that is no move: said as a move not recognised, and
+// the rest of the game is neither evaluated nor played.
+void RefuseGameWord(const std::string& word) {
+    if (PgnGameFailed) return;
+    std::printf("\nCan't recognize: %s...\n", ShownText(word, false).c_str());
+    std::fflush(stdout);
+    PgnGameFailed = 1;
 }
 
 // Captures, promotions and en passant change the material.
@@ -292,46 +304,66 @@ i32 ProcessPgnFile() {
         std::fclose(file);
         return 1;
     }
+    // A comment or variation left open ends at the next line that starts a
+    // tag, with a word, as the book maker reads it: it swallows no later
+    // game.
+    in.endCommentsAtTags = true;
     PgnOutputFailed = false;
-    i32 games = 0;
+    i32 games = 0;  // met, the one being read included
+    bool fileOver = false;
+    const auto sayOpenBracket = [&] {
+        if (!in.openBracket) return;
+        std::printf("%s: game %d: %s\n", PgnSourcePath, games, PgnOpenBracketText(in.openBracket, fileOver).c_str());
+        std::fflush(stdout);
+        in.openBracket = 0;
+    };
 
-    for (;;) {
+    while (!fileOver) {
         // The tags: only Result and PlyCount are read.
         if (SkipToNextPgnTag(in)) break;
+        games++;
         GameResultTag = 0;
         i32 tag;
         do tag = ReadGameTag(in);
         while (tag == 2);
         if (tag == 1) break;
-        if (PgnPeekChar(in) == '{' && SkipBraceComment(in)) break;
-        if (SkipToGameStart(in)) break;
+        fileOver = PgnPeekChar(in) == '{' && SkipBraceComment(in);
+        sayOpenBracket();
+        if (fileOver) break;
+        fileOver = SkipToGameStart(in);
+        sayOpenBracket();
+        if (fileOver) break;
         // Every game is replayed from the start position.
         StartReplayedGame();
 
         // The moves, up to the next game's first tag.
-        bool endOfFile = false;
-        for (;;) {
-            if (SkipBetweenMoves(in)) {
-                endOfFile = true;
-                break;
-            }
-            if (PgnPeekChar(in) == '[') break;
-            if (ReadGameMoveToken(in)) {
-                endOfFile = true;
-                break;
-            }
-            EvaluatePgnGame();
-            if (PgnOutputFailed) break;
+        while (!PgnOutputFailed) {
+            fileOver = SkipBetweenMoves(in);
+            sayOpenBracket();
+            if (fileOver || PgnPeekChar(in) == '[') break;
+            std::string unreadable;
+            fileOver = ReadGameMoveToken(in, &unreadable);
+            if (fileOver) break;
+            if (!unreadable.empty())
+                RefuseGameWord(unreadable);
+            else
+                EvaluatePgnGame();
         }
-        if (endOfFile || PgnOutputFailed) break;
+        if (fileOver || PgnOutputFailed) break;
 
-        games++;
         if (games % ProgressInterval == 0) {
             std::printf("Processed %d games...\r", games);
             std::fflush(stdout);
         }
     }
-    if (in.text.ErrorNumber()) ReportToolFile("reading", PgnSourcePath, SystemErrorText(in.text.ErrorNumber()));
+    if (in.text.ErrorNumber()) {
+        ReportToolFile("reading", PgnSourcePath, SystemErrorText(in.text.ErrorNumber()));
+    } else if (games == 0) {
+        // An empty file, or one of text without a game: said, as no line
+        // of the CSV would say it.
+        RefuseCommand("no games", InputLine,
+                      std::string("No games in ") + PgnSourcePath + " (no tag pair such as [Event \"...\"])");
+    }
     std::fclose(file);
     return 1;
 }

@@ -34,10 +34,13 @@ extern i32 PgnGameFailed;
 // system). Prints "Error opening file ..." and returns when the PGN file or
 // the CSV file cannot be opened (with the reason, unless the PGN file is
 // missing), "Error reading file ... (UTF-16 text; save it as UTF-8)" for a
-// game file in UTF-16, and
-// "Error writing file ... (<reason>)" when a line cannot be appended (a
-// full disk), the file then cut back to its last whole line. Always
-// returns 1.
+// game file in UTF-16, "No games in ..." for a file without a tag pair,
+// and "Error writing file ... (<reason>)" when a line cannot be appended
+// (a full disk), the file then cut back to its last whole line. It says
+// what the book maker says of the games: a comment or variation left open
+// ends at the next tag line, said with its game ("<file>: game 15: comment
+// '{' not closed; ..."), and a word holding a NUL byte is a move not
+// recognised. Always returns 1.
 i32 ProcessPgnFile();
 
 // Resolves the move in PgnMoveText against the legal moves of the current

@@ -1,5 +1,6 @@
 #include "driver/settings_file.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdint>
@@ -77,8 +78,8 @@ void SetPondering(i32 on) {
     PonderingAllowed = on;
     if (!on) PonderEnabled = 0;
 }
-void SetEgtbPath(const char* restOfLine) { SetTablebasePath(restOfLine); }
-void SetOpeningsBook(const char* restOfLine) { OpenNamedBook(restOfLine); }
+void SetEgtbPath(const char* path) { SetTablebasePath(path); }
+void SetOpeningsBook(const char* name) { OpenNamedBook(name); }
 
 // Built-in sizes in the units of their keys.
 constexpr i32 MegabytesOf(u64 bytes) { return i32(bytes >> 20); }
@@ -132,8 +133,8 @@ constexpr ValueWord LearningModeWords[] = {{"discover", DISCOVER}, {"kill", KILL
 // Each key once: its name, the value it takes, its range and what a value
 // outside does, the value the engine has without the key, and what it
 // sets. A number is the key's second token read as a 32-bit integer; a
-// word is matched against the key's words; a text is the rest of the line
-// from the second token on (blanks and a closing quote included).
+// word is matched against the key's words; a text is a name or path (see
+// TextValue).
 struct SettingsKey {
     const char* name;
     const char* otherName;  // a second spelling, or null
@@ -223,25 +224,67 @@ const SettingsKey SettingsKeys[] = {
 // and no longer than a token the line is split into.
 std::string Shown(const std::string& text) { return ShownText(text.substr(0, LongTokenSize - 1), true); }
 
-// Applies a key's value: a word or number the key does not take is
-// reported as an unknown token and changes nothing. The value is the word
-// the line gives it, read whole; a text is the rest of the line.
-void ApplyKey(const SettingsKey& key, const std::string& value, const std::string& restOfLine) {
-    if (key.type == KeyType::Text) {
-        // A name or path that is no UTF-8 text (saved in another encoding)
-        // would reach the GUI in the settings echo: it is refused.
-        if (ShownText(restOfLine, true) != restOfLine)
-            return Warn("Token unknown \"%s\"\n", Shown(restOfLine).c_str());
-        return key.setText(restOfLine.c_str());
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A value's text, from its first character to a comment: a ';' after a
+// blank (a path list holds ';' between its folders, with no blank before
+// it). A comment drops the blanks before it; without one the text runs to
+// the end of the line as written, blanks at its end too.
+std::string ValueText(const std::string& line, size_t valueStart) {
+    for (size_t at = line.find(';', valueStart); at != std::string::npos; at = line.find(';', at + 1)) {
+        if (at == 0 || line[at - 1] != ' ') continue;
+        const size_t last = line.find_last_not_of(' ', at - 1);
+        return last == std::string::npos || last < valueStart ? "" : line.substr(valueStart, last + 1 - valueStart);
     }
+    return line.substr(valueStart);
+}
+
+// The name or path a text key takes. Enclosed in double quotes (the form
+// start-up shows names in), the text between them, after which only blanks
+// or a comment may stand: *refused is set otherwise ("a.kvb" b.kvb names
+// no one file). Without a closing quote, or without quotes, the value's
+// text as it stands.
+std::string TextValue(const std::string& line, size_t valueStart, bool quoted, bool* refused) {
+    *refused = false;
+    const size_t close = quoted ? line.find('"', valueStart) : std::string::npos;
+    if (close == std::string::npos) return ValueText(line, valueStart);
+    const std::string after = ValueText(line, close + 1);
+    *refused = after.find_first_not_of(' ') != std::string::npos;
+    return line.substr(valueStart, close - valueStart);
+}
+
+// The end of a number's text that goes on past its first word: "1 024",
+// "1 000 000", the groups of a number written with a blank as thousands
+// separator (French and SI usage). Taking the first group alone would set 1
+// in place of 1024. wordEnd when no word of digits follows.
+size_t NumberTextEnd(const std::string& value, size_t wordEnd) {
+    size_t end = wordEnd;
+    for (;;) {
+        const size_t next = value.find_first_not_of(' ', end);
+        if (next == std::string::npos) return end;
+        const char c = value[next];
+        const bool sign = (c == '-' || c == '+') && next + 1 < value.size();
+        if (!IsDigit(c) && !(sign && IsDigit(value[next + 1]))) return end;
+        end = std::min(value.find_first_of(" \"", next), value.size());
+    }
+}
+
+// Applies a number or a word: one the key does not take is reported as an
+// unknown token and changes nothing. value is the value's text; its first
+// word, read whole, is the number or word.
+void ApplyNumberOrWord(const SettingsKey& key, const std::string& value) {
+    const size_t wordEnd = std::min(value.find_first_of(" \""), value.size());
+    const std::string word = value.substr(0, wordEnd);
     if (key.type == KeyType::Words) {
-        for (const ValueWord* word = key.words; word->word; word++)
-            if (MatchKeyword(word->word, value.c_str())) return key.set(word->value);
-        return Warn("Token unknown \"%s\"\n", Shown(value).c_str());
+        for (const ValueWord* valueWord = key.words; valueWord->word; valueWord++)
+            if (MatchKeyword(valueWord->word, word.c_str())) return key.set(valueWord->value);
+        return Warn("Token unknown \"%s\"\n", Shown(word).c_str());
     }
     i64 number = 0;
-    if (ReadNumber(value.c_str(), INT32_MIN, INT32_MAX, &number) != NumberReading::Ok)
-        return Warn("Token unknown \"%s\"\n", Shown(value).c_str());
+    if (ReadNumber(word.c_str(), INT32_MIN, INT32_MAX, &number) != NumberReading::Ok)
+        return Warn("Token unknown \"%s\"\n", Shown(word).c_str());
+    const size_t numberEnd = NumberTextEnd(value, wordEnd);
+    if (numberEnd != wordEnd) return Warn("Token unknown \"%s\"\n", Shown(value.substr(0, numberEnd)).c_str());
     if (number < key.low || number > key.high) {
         if (key.fallbackWarning) {
             Warn("%s", key.fallbackWarning);
@@ -252,20 +295,6 @@ void ApplyKey(const SettingsKey& key, const std::string& value, const std::strin
         }
     }
     key.set(i32(number));
-}
-
-// A tab is a blank; a line ends at its first other control character.
-// Bytes from 128 up belong to the text: a file name written in UTF-8
-// ("böök.kvb") is taken whole.
-void CleanSettingsLine(std::string& line) {
-    for (size_t at = 0; at < line.size(); at++) {
-        if (line[at] == '\t') {
-            line[at] = ' ';
-        } else if (u8(line[at]) < 32) {
-            line.resize(at);
-            return;
-        }
-    }
 }
 
 // The key the line begins with and the name it was known by, or null.
@@ -282,7 +311,16 @@ const SettingsKey* KeyOfLine(const char* line, const char** name) {
 }
 
 void ApplySettingsLine(std::string line) {
-    CleanSettingsLine(line);
+    // A tab is a blank. Any other control byte (a Ctrl-Z or an escape that
+    // joined files or a keyboard left) makes the line unreadable: it is
+    // said, with the byte and the line, and nothing in the line is taken.
+    // Bytes from 128 up belong to the text: a file name written in UTF-8
+    // ("böök.kvb") is taken whole.
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    const auto control = std::find_if(line.begin(), line.end(), [](char c) { return u8(c) < ' '; });
+    if (control != line.end())
+        return Warn("Line \"%s\" holds the control byte %s; skipped\n", Shown(line).c_str(),
+                    ShownText(std::string(1, *control), false).c_str());
     // Empty and blank lines, and lines whose first character that is not a
     // blank is ';', are comments.
     const size_t first = line.find_first_not_of(' ');
@@ -293,12 +331,20 @@ void ApplySettingsLine(std::string line) {
     const char* name = nullptr;
     const SettingsKey* key = KeyOfLine(line.c_str(), &name);
     if (!key) return Warn("Key unknown \"%s\"\n", Shown(TokenBuffers[0]).c_str());
-    // "Tropism150" is the key Tropism without a value.
-    if (tokens < 2 || TokenBuffers[1][0] == '\0') return Warn("Value missing for %s\n", name);
-    // The value is a whole word: "1,024" is no number, rather than 1.
+    // "Tropism150" is the key Tropism without a value, and so is a key
+    // followed by a comment.
     const size_t valueStart = TokenOffsets[1];
-    const size_t valueEnd = line.find_first_of(" \"", valueStart);
-    ApplyKey(*key, line.substr(valueStart, valueEnd - valueStart), line.substr(valueStart));
+    if (tokens < 2 || TokenBuffers[1][0] == '\0' || ValueText(line, valueStart).empty())
+        return Warn("Value missing for %s\n", name);
+    if (key->type != KeyType::Text) return ApplyNumberOrWord(*key, ValueText(line, valueStart));
+
+    bool refused = false;
+    const std::string text = TextValue(line, valueStart, line[valueStart - 1] == '"', &refused);
+    // A name or path that is no UTF-8 text (saved in another encoding)
+    // would reach the GUI in the settings echo: it is refused.
+    if (refused || ShownText(text, true) != text)
+        return Warn("Token unknown \"%s\"\n", Shown(ValueText(line, refused ? valueStart - 1 : valueStart)).c_str());
+    key->setText(text.c_str());
 }
 
 }  // namespace

@@ -96,8 +96,8 @@ bool IsRegularFile(FILE* file);
 
 // How a text file begins. Windows editors start UTF-8 text with a
 // byte-order mark (EF BB BF) and save "Unicode" text as UTF-16, which
-// starts with its own mark (FF FE or FE FF). The line reader
-// (text_lines.h) tells it.
+// starts with its own mark (FF FE or FE FF); .NET programs write UTF-16
+// without the mark. The line reader (text_lines.h) tells it.
 enum class TextStart { Plain, Utf8Mark, Utf16 };
 
 // Where a file written under path lands, and whether it may be replaced.

@@ -4,14 +4,42 @@
 #include <cstdio>
 #include <string>
 
+namespace {
+
+// The end mark of old DOS editors (Ctrl-Z).
+constexpr int DosEndMark = 0x1A;
+
+// ASCII text saved as UTF-16 without its mark: each character is two bytes,
+// one of them a NUL (the second one little-endian, the first big-endian).
+// The first line that holds text decides; its bytes stand at the start of
+// the first read, whole unless the read was full (an even count).
+bool StartsAsUtf16(const u8* bytes, size_t count, bool bigEndian) {
+    size_t characters = 0;
+    for (size_t at = 0; at + 1 < count; at += 2) {
+        const u8 character = bytes[at + (bigEndian ? 1 : 0)];
+        const u8 other = bytes[at + (bigEndian ? 0 : 1)];
+        if (other != 0 || character == 0) return false;
+        if (character == '\n' || character == '\r') {
+            if (characters > 0) return true;
+            continue;
+        }
+        characters++;
+    }
+    return characters > 0 && count % 2 == 0;
+}
+
+}  // namespace
+
 TextReader::TextReader(FILE* from, i64 longestLine) : file(from), longest(longestLine), digest(FnvStart) {
     // The first read shows how the text begins.
     if (!Fill()) return;
-    const auto byteAt = [this](size_t at) { return u8(buffer[at]); };
-    if (filled >= 3 && byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF) {
+    const u8* bytes = reinterpret_cast<const u8*>(buffer);
+    if (filled >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
         start = TextStart::Utf8Mark;
         next = 3;
-    } else if (filled >= 2 && ((byteAt(0) == 0xFF && byteAt(1) == 0xFE) || (byteAt(0) == 0xFE && byteAt(1) == 0xFF))) {
+    } else if (filled >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+        start = TextStart::Utf16;
+    } else if (StartsAsUtf16(bytes, filled, false) || StartsAsUtf16(bytes, filled, true)) {
         start = TextStart::Utf16;
     }
 }
@@ -41,8 +69,11 @@ int TextReader::PeekByte() {
     return u8(buffer[next]);
 }
 
+bool TextReader::IsEndMark(int c) { return c == DosEndMark && PeekByte() == EOF; }
+
 int TextReader::NextTextByte() {
     const int c = NextByte();
+    if (IsEndMark(c)) return EOF;
     if (c != '\r') return c;
     if (PeekByte() == '\n') NextByte();
     return '\n';
@@ -56,9 +87,9 @@ bool TextReader::ReadLine(TextLine* line) {
     line->nulAt = -1;
     if (start == TextStart::Utf16) return false;
     int c = NextByte();
-    if (c == EOF) return false;
+    if (c == EOF || IsEndMark(c)) return false;
     line->number = ++lineNumber;
-    for (; c != EOF; c = NextByte()) {
+    for (; c != EOF && !IsEndMark(c); c = NextByte()) {
         if (c == '\n') {
             line->end = "\n";
             break;
@@ -135,7 +166,10 @@ std::string ShownText(const std::string& bytes, bool keepUtf8) {
     std::string shown;
     for (size_t at = 0; at < bytes.size();) {
         const u8 byte = u8(bytes[at]);
-        const size_t sequence = keepUtf8 ? Utf8SequenceAt(bytes, at) : 0;
+        size_t sequence = keepUtf8 ? Utf8SequenceAt(bytes, at) : 0;
+        // A byte-order mark (U+FEFF) shows nothing on a screen: a line that
+        // holds one would read as a line without it.
+        if (sequence == 3 && bytes.compare(at, 3, "\xEF\xBB\xBF") == 0) sequence = 0;
         if (byte >= ' ' && byte < 0x7F) {
             shown += char(byte);
             at++;

@@ -2,8 +2,9 @@
 // tools read (values.txt, Korvalent.ini, EPD and PGN files). Files come from
 // editors of every system: lines end in LF, CR LF or CR alone, a last line
 // may have no end, Windows editors put a byte-order mark before UTF-8 text
-// and save "Unicode" as UTF-16, and a damaged file may hold NUL bytes or a
-// line of any length. The reader takes all of that the same way for every
+// and save "Unicode" as UTF-16 (with its mark, or without it as .NET
+// writes it), old DOS editors end a file with a Ctrl-Z, and a damaged file
+// may hold NUL bytes or a line of any length. The reader takes all of that the same way for every
 // file, so that each reader above it only decides what a line means.
 #pragma once
 
@@ -27,9 +28,13 @@ struct TextLine {
 };
 
 // Reads an open file from its start. A UTF-8 byte-order mark is skipped (it
-// is no part of the first line); a file that starts with a UTF-16 mark gives
-// no line and no byte: no byte-wise reader can take it, and each caller
-// refuses it with Utf16Refusal.
+// is no part of the first line). UTF-16 text gives no line and no byte: no
+// byte-wise reader can take it, and each caller refuses it with
+// Utf16Refusal. It is known by its mark, or without one by its first line
+// that holds text: a NUL beside each of its characters (ASCII text in
+// UTF-16, either way round). A Ctrl-Z as the file's last byte is the end
+// mark of old DOS editors: it ends the text, as the end of the file does.
+// Anywhere else it is a byte of its line, as any other control byte.
 class TextReader {
 public:
     // longestLine: a longer line is given with tooLong set and only its
@@ -67,6 +72,9 @@ private:
     bool Fill();
     // The next byte with a line end given as '\n' (a CR LF as one).
     int NextTextByte();
+    // True for a byte just read that is the DOS end mark: a Ctrl-Z with no
+    // byte after it.
+    bool IsEndMark(int c);
 
     FILE* file;
     i64 longest;
@@ -90,6 +98,7 @@ bool FileDigest(FILE* file, u64* digest);
 
 // The bytes as an output line may show them: printable ASCII as it is and,
 // with keepUtf8, well-formed UTF-8 (a name in another alphabet) too; every
-// other byte (a NUL, a control character, a byte of another encoding) as
-// \xNN, so that nothing but text from a file reaches a GUI or a terminal.
+// other byte (a NUL, a control character, a byte of another encoding, and
+// a byte-order mark, which shows nothing) as \xNN, so that nothing but
+// visible text from a file reaches a GUI or a terminal.
 std::string ShownText(const std::string& bytes, bool keepUtf8);

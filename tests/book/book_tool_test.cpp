@@ -37,6 +37,12 @@ const char* const RoundTripPgn =
     "[Event \"e\"]\n[Result \"1-0\"]\n[SetUp \"1\"]\n"
     "[FEN \"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2\"]\n\n2. Nf3 Nf6 1-0\n";
 
+// The bytes of a string literal, NULs in it included.
+template <size_t Size>
+std::string Bytes(const char (&literal)[Size]) {
+    return std::string(literal, Size - 1);
+}
+
 TEST(BookTool, PgnRoundTripThroughTheEngine) {
     ToolDirectory dir;
     dir.Put("games.pgn", RoundTripPgn);
@@ -87,7 +93,10 @@ TEST(BookTool, PgnRoundTripThroughTheEngine) {
 
 TEST(BookTool, FaultyMovesCutTheirGameWithAWarning) {
     ToolDirectory dir;
+    // A NUL byte before a move (a damaged file): the game is cut there.
+    const std::string nulGame = Bytes("[Event \"nul\"]\n[Result \"1-0\"]\n\n1. a3 e5 2. Nf3 \0Nc6 3. Bb5 1-0\n\n");
     dir.Put("faulty.pgn",
+            nulGame +
             "[Event \"sound\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n"
             "[Event \"illegal\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nf6 3. Bb7 Nc6 4. d4 1-0\n\n"
             "[Event \"ambiguous\"]\n[Result \"0-1\"]\n\n1. d4 d5 2. Nf3 Nf6 3. Nd2 e6 0-1\n\n"
@@ -98,29 +107,32 @@ TEST(BookTool, FaultyMovesCutTheirGameWithAWarning) {
     const ToolRun run = dir.Run({"from-pgn", "faulty.pgn", "-o", "Book.kvb"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err,
-              "korvalent-book: faulty.pgn: game 2: illegal move 3.Bb7; the rest of the game is left out\n"
-              "korvalent-book: faulty.pgn: game 3: ambiguous move 3.Nd2; the rest of the game is left out\n"
-              "korvalent-book: faulty.pgn: game 4: unreadable character 'Z' at move 1...; the rest of "
+              "korvalent-book: faulty.pgn: game 1: unreadable move 2...\\x00Nc6; the rest of the game is left out\n"
+              "korvalent-book: faulty.pgn: game 3: illegal move 3.Bb7; the rest of the game is left out\n"
+              "korvalent-book: faulty.pgn: game 4: ambiguous move 3.Nd2; the rest of the game is left out\n"
+              "korvalent-book: faulty.pgn: game 5: unreadable character 'Z' at move 1...; the rest of "
               "the game is left out\n"
-              "korvalent-book: faulty.pgn: game 5: unreadable move 1...abcdefghabcdefg...; the rest of "
+              "korvalent-book: faulty.pgn: game 6: unreadable move 1...abcdefghabcdefg...; the rest of "
               "the game is left out\n"
-              "korvalent-book: faulty.pgn: game 6: its FEN tag is no position (each side needs exactly one king); "
+              "korvalent-book: faulty.pgn: game 7: its FEN tag is no position (each side needs exactly one king); "
               "the game "
               "is left out\n");
     EXPECT_EQ(run.out,
-              "Book.kvb: 8 positions, 12 moves, from 7 games up to ply 30, 4 cut short at a faulty "
+              "Book.kvb: 10 positions, 15 moves, from 8 games up to ply 30, 5 cut short at a faulty "
               "move, 1 left out (set-up position refused)\n");
 
     // The moves before the faulty one are in the book, none after it.
     const std::vector<std::string> listings = EngineListings(
         dir.path + "/Book.kvb", {"e2e4 e7e5 g1f3", "e2e4 e7e5 g1f3 g8f6", "d2d4 d7d5 g1f3", "c2c4",
-                                 "g2g3", "b2b3"});
+                                 "g2g3", "b2b3", "a2a3 e7e5", "a2a3 e7e5 g1f3"});
     EXPECT_EQ(listings[0], "1 moves from current pos in book:\ng8f6 0% (not less than 1 game(s))\n");
     EXPECT_EQ(listings[1], "No moves from current pos in book\n");
     EXPECT_EQ(listings[2], "1 moves from current pos in book:\ng8f6 100% (not less than 1 game(s))\n");
     EXPECT_EQ(listings[3], "No moves from current pos in book\n");
     EXPECT_EQ(listings[4], "No moves from current pos in book\n");
     EXPECT_EQ(listings[5], "1 moves from current pos in book:\ne7e5 50% (not less than 1 game(s))\n");
+    EXPECT_EQ(listings[6], "1 moves from current pos in book:\ng1f3 100% (not less than 1 game(s))\n");
+    EXPECT_EQ(listings[7], "No moves from current pos in book\n");
 }
 
 // Hostile game files: a comment or variation left open swallows no game
@@ -150,6 +162,13 @@ TEST(BookTool, HostilePgnInputsLoseNoLaterGame) {
          "game 1: unreadable move 1.e9; the rest of the game is left out", 2},
         {"NUL in a move", std::string(NulInAMove, sizeof NulInAMove - 1),
          "game 1: unreadable move 2.N\\x00f3; the rest of the game is left out", 2},
+        // A NUL anywhere among the moves, not only inside one, is named.
+        {"NUL before a move", Bytes("[Event \"x\"]\n\n1. e4 e5 2. Nf3 \0Nc6 3. Bb5 a6 *\n\n"),
+         "game 1: unreadable move 2...\\x00Nc6; the rest of the game is left out", 2},
+        {"NUL alone between moves", Bytes("[Event \"x\"]\n\n1. d4 d5 2. c4 \0 e6 *\n\n"),
+         "game 1: unreadable move 2...\\x00; the rest of the game is left out", 2},
+        {"NUL after a move", Bytes("[Event \"x\"]\n\n1. c4\0 e5 *\n\n"),
+         "game 1: unreadable move 1.c4\\x00; the rest of the game is left out", 2},
         {"no square for a knight", "[Event \"x\"]\n\n1. e4 e5 2. Ng9 *\n\n",
          "game 1: unreadable move 2.Ng9; the rest of the game is left out", 2},
         {"long word", "[Event \"x\"]\n\n1. e4 Nzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz *\n\n",

@@ -478,6 +478,7 @@ TEST(Console, ReloadGivesWhatAStartUpWithTheFolderGives) {
         {"another whole file", other, loaded},
         {"another file with CR ends", WithLineEnds(other, "\r"), loaded},
         {"another file with CR LF ends and a mark", "\xEF\xBB\xBF" + WithLineEnds(other, "\r\n"), loaded},
+        {"another file with CR LF ends and a DOS end mark", WithLineEnds(other, "\r\n") + "\x1A", loaded},
         {"the same file", user, loaded},
     };
     for (const auto& row : rows) {

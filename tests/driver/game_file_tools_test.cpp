@@ -390,6 +390,56 @@ TEST_F(GameFileTools, LineCommentsAndEnPassantMarksAreSkipped) {
     }
 }
 
+// The bytes of a string literal, NULs in it included.
+template <size_t Size>
+std::string Bytes(const char (&literal)[Size]) {
+    return std::string(literal, Size - 1);
+}
+
+// What pgneval says of a game file that the book maker warns about: a
+// comment or variation left open ends at the next tag line, said with its
+// game, so that it swallows no later game; a NUL byte among the moves
+// (a damaged file) is no move, and the game stops there; a file without a
+// game is answered. The last game of each file shows how far it was read.
+TEST_F(GameFileTools, WhatTheBookMakerWarnsAboutIsSaid) {
+    const std::string last = "[Result \"1-0\"]\n1. e4 e5 2. Nf3 1-0\n";  // 3 plies
+    const std::string noGames = "No games in c:\\work\\source.pgn (no tag pair such as [Event \"...\"])\n";
+    const std::string open = "c:\\work\\source.pgn: game 1: comment '{' not closed; the game ends at the next tag line\n";
+    const struct {
+        const char* name;
+        std::string pgn;
+        std::string printed;
+        i32 plies;  // of the game replayed last
+    } cases[] = {
+        {"a comment left open", "[Result \"1-0\"]\n1. d4 {never closed\n2. c4 *\n\n" + last, open, 3},
+        {"a variation left open", "[Result \"1-0\"]\n1. d4 (1. c4 c5 (1... e5\n\n" + last,
+         "c:\\work\\source.pgn: game 1: variation '(' not closed; the game ends at the next tag line\n", 3},
+        {"a comment left open after the tags", "[Result \"1-0\"]\n{never closed\n1. d4 *\n\n" + last, open, 3},
+        {"a comment left open before the first move", "[Result \"1-0\"]\n; a line comment\n{never closed\n1. d4\n\n" + last,
+         open, 3},
+        {"a comment left open to the end of the file", last + "\n[Result \"1-0\"]\n1. d4 d5 {never closed",
+         "c:\\work\\source.pgn: game 2: comment '{' not closed by the end of the file\n", 2},
+        {"a NUL before a move", Bytes("[Result \"1-0\"]\n1. e4 e5 2. Nf3 \0Nc6 3. Bb5 a6 1-0\n"),
+         "\nCan't recognize: \\x00Nc6...\n", 3},
+        {"a NUL alone between moves", Bytes("[Result \"1-0\"]\n1. d4 d5 2. c4 \0 e6 1-0\n"),
+         "\nCan't recognize: \\x00...\n", 3},
+        {"a NUL after a move", Bytes("[Result \"1-0\"]\n1. c4\0 e5 1-0\n"), "\nCan't recognize: c4\\x00...\n", 0},
+        {"a NUL in a game that stopped already", Bytes("[Result \"1-0\"]\n1. e4 Ke3 2. \0Nf3 1-0\n"),
+         "\nCan't recognize: Ke3...\n", 1},
+        {"an empty file", "", noGames, 0},
+        {"one byte", "\n", noGames, 0},
+        {"blanks only", " \t\r\n \n", noGames, 0},
+        {"moves without tags", "1. e4 e5 2. Nf3 *\n", noGames, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallPgn(c.pgn);
+        SetupStartPosition();
+        EXPECT_EQ(Captured([] { ProcessPgnFile(); }), c.printed);
+        EXPECT_EQ(GamePly, c.plies);
+    }
+}
+
 // Broken files end the tool normally; nothing is read past a buffer (the
 // sanitizer build checks that).
 TEST_F(GameFileTools, MalformedPgnFilesAreReadSafely) {
@@ -725,6 +775,11 @@ TEST(GameFileToolsRun, EpdFilesFromOtherEditorsAndSystems) {
         {"CR ends, the last line without one", WithLineEnds(lf, "\r").substr(0, WithLineEnds(lf, "\r").size() - 1), scores,
          without(fixture[9]) + "\r" + without(fixture[19]) + "\r"},
         {"a byte-order mark", "\xEF\xBB\xBF" + lf, scores, fixture[9] + fixture[19]},
+        // Old DOS editors end the file with a Ctrl-Z: no position, no line.
+        {"CR LF ends and a DOS end mark", WithLineEnds(lf, "\r\n") + "\x1A", scores,
+         without(fixture[9]) + "\r\n" + without(fixture[19]) + "\r\n"},
+        {"UTF-16 without a mark, as .NET writes it", Utf16Text(WithLineEnds(lf, "\r\n"), false, false),
+         "Error reading file in.epd... (UTF-16 text; save it as UTF-8)\n", "-"},
         {"UTF-16 as Notepad saves Unicode", Utf16Text(WithLineEnds(lf, "\r\n"), false),
          "Error reading file in.epd... (UTF-16 text; save it as UTF-8)\n", "-"},
         {"UTF-16, big-endian", Utf16Text(lf, true), "Error reading file in.epd... (UTF-16 text; save it as UTF-8)\n", "-"},
@@ -759,14 +814,15 @@ TEST(GameFileToolsRun, EpdFilesFromOtherEditorsAndSystems) {
 }
 
 // A game file as other editors and systems leave it gives the same CSV
-// lines: line ends of CR alone or CR LF (a line comment ends with its line),
-// a UTF-8 mark before the first tag. UTF-16 is said and nothing exported.
-// The game file stays as it was.
+// lines: line ends of CR alone or CR LF (a line comment ends with its line,
+// a comment left open with the next tag line), a UTF-8 mark before the
+// first tag, a DOS end mark after the last game. UTF-16 is said and nothing
+// exported. The game file stays as it was.
 TEST(GameFileToolsRun, PgnFilesFromOtherEditorsAndSystems) {
     std::string games = ReadFile(FixturePath("games.pgn"));
     const size_t second = games.find("[Event", games.find("[Event") + 1);
     ASSERT_NE(second, std::string::npos);
-    games.insert(second, "; a line comment between games\n");
+    games.insert(second, "; a line comment between games\n[Event \"open\"]\n[Result \"1-0\"]\n\n1. e4 {never closed\n\n");
     const auto run = [](const std::string& bytes, std::string* printed, std::string* csv) {
         const std::string dir = ToolScratchDir();
         WriteFile(dir + "/work/source.pgn", bytes);
@@ -778,7 +834,10 @@ TEST(GameFileToolsRun, PgnFilesFromOtherEditorsAndSystems) {
     };
     std::string plainPrinted, plainCsv;
     run(games, &plainPrinted, &plainCsv);
+    // The comment left open swallows none of the games after it.
     ASSERT_EQ(LinesOf(plainCsv.substr(0, plainCsv.size() - 1)).size(), std::size(FixtureExports));
+    EXPECT_NE(plainPrinted.find("c:\\work\\source.pgn: game 2: comment '{' not closed; the game ends at the next tag line\n"),
+              std::string::npos) << plainPrinted;
     const std::string refused = "Error reading file c:\\work\\source.pgn... (UTF-16 text; save it as UTF-8)\n";
     for (const TextForm& form : TextFormsOf(games)) {
         SCOPED_TRACE(form.name);

@@ -139,8 +139,8 @@ TEST(SettingsFile, EveryKeySetsWhatTheEchoShows) {
              e.useBookLearning = false;
              e.pondering = false;
              e.useEgtb = false;
-             // The path is the rest of the line, blanks and closing quote too.
-             e.egtbPath = "d:\\tb one\\;e:\\tb2\\\"";
+             // A path in quotes is taken without them, blanks and ';' in it.
+             e.egtbPath = "d:\\tb one\\;e:\\tb2\\";
              e.bookLearningMode = "DISCOVER";
              e.useLearningData = true;
              e.useBookWeights = false;
@@ -317,11 +317,13 @@ TEST(SettingsFile, EveryKeySetsWhatTheEchoShows) {
              e.resignValue = 5;
              e.transEntries = 1048576;  // 20 x 2^20 / 20
          }},
-        {"paths and book names keep the rest of their line",
+        // Without quotes a path or book name is the rest of its line as
+        // written, blanks at its end too; in quotes, the name between them.
+        {"paths and book names: the rest of the line, or the name in quotes",
          "EGTBPath=c:\\tb\\  \n"
          "OpeningsBook = \"books\\main.kvb\"\n"
          "BookLearningMode = kill\n",
-         "Error opening \"books\\main.kvb\"\"!\n",
+         "Error opening \"books\\main.kvb\"!\n",
          [](Echo& e) { e.egtbPath = "c:\\tb\\  "; }},
     };
     for (const SettingsCase& c : cases) {
@@ -409,6 +411,9 @@ TEST(SettingsFile, FilesFromOtherEditorsAndSystems) {
         {"LF ends", three, "", threeApplied},
         {"CR ends", WithLineEnds(three, "\r"), "", threeApplied},
         {"CR LF ends", WithLineEnds(three, "\r\n"), "", threeApplied},
+        {"CR LF ends and a DOS end mark", WithLineEnds(three, "\r\n") + "\x1A", "", threeApplied},
+        {"a DOS end mark ending the last line", "Pondering = off\nTropism = 150\nResignTimes = 7\x1A", "",
+         threeApplied},
         {"mixed ends, the last line without one", "Pondering = off\rTropism = 150\r\nResignTimes = 7", "",
          threeApplied},
         {"warnings count CR-only lines", "Foo = 1\rTropism = 999\r\rBar\r", 
@@ -425,8 +430,10 @@ TEST(SettingsFile, FilesFromOtherEditorsAndSystems) {
          "Korvalent.ini is not read (UTF-16 text; save it as UTF-8)\n", [](Echo&) {}},
         {"UTF-16, big-endian", Utf16Text(three, true), "Korvalent.ini is not read (UTF-16 text; save it as UTF-8)\n",
          [](Echo&) {}},
-        {"UTF-16 without its mark", Utf16Text("Pondering = off\nTropism = 150\n", false).substr(2),
-         Warning(1, nul) + Warning(2, nul) + Warning(3, nul), [](Echo&) {}},
+        {"UTF-16 without its mark", Utf16Text(WithLineEnds(three, "\r\n"), false, false),
+         "Korvalent.ini is not read (UTF-16 text; save it as UTF-8)\n", [](Echo&) {}},
+        {"UTF-16 without its mark, big-endian", Utf16Text(three, true, false),
+         "Korvalent.ini is not read (UTF-16 text; save it as UTF-8)\n", [](Echo&) {}},
         {"a value is a whole word",
          "TranspositionSizeMb = 1,024\nMoveOverhead = 300ms\nTropism150\nCowardice = 50\"\"\nAggressivity = \"120\"\n",
          Warning(1, "Token unknown \"1,024\"") + Warning(2, "Token unknown \"300ms\"") +
@@ -442,6 +449,54 @@ TEST(SettingsFile, FilesFromOtherEditorsAndSystems) {
              e.logLearningIntoFile = true;
              e.useEgtb = false;
          }},
+        // A blank as thousands separator (French and SI usage): the first
+        // group alone would be another value (1 ms for a second).
+        {"a number followed by more digits",
+         "TranspositionSizeMb = 1 024\nMoveOverhead = 1 000\nResignValue = 1 200\nBookLearningBound = 1 000 000\n"
+         "ResignTimes = 1 -2\nPawnHashSizeMb = 8 MB\nTropism = 150 ; a comment\nCowardice = \"50 0\"\n",
+         Warning(1, "Token unknown \"1 024\"") + Warning(2, "Token unknown \"1 000\"") +
+             Warning(3, "Token unknown \"1 200\"") + Warning(4, "Token unknown \"1 000 000\"") +
+             Warning(5, "Token unknown \"1 -2\"") + Warning(8, "Token unknown \"50 0\""),
+         [](Echo& e) {
+             e.pawnEntries = 349525;  // 8 x 2^20 / 24
+             e.tropism = 150, e.tropismWeight = 300;
+         }},
+        // A Ctrl-Z where two files were joined with old DOS tools, an
+        // escape, a vertical tab or a form feed: the line is said, its byte
+        // named, and nothing of it taken, a comment's too.
+        {"control bytes",
+         "\x1ATropism = 250\nResignValue = \x1B" "900\nTranspositionSizeMb = 1\x0B" "024\n\x01Pondering = off\n"
+         "Aggressivity = 120\x0C\n; a comment\x1A\nResignTimes = 7\n",
+         Warning(1, "Line \"\\x1ATropism = 250\" holds the control byte \\x1A; skipped") +
+             Warning(2, "Line \"ResignValue = \\x1B900\" holds the control byte \\x1B; skipped") +
+             Warning(3, "Line \"TranspositionSizeMb = 1\\x0B024\" holds the control byte \\x0B; skipped") +
+             Warning(4, "Line \"\\x01Pondering = off\" holds the control byte \\x01; skipped") +
+             Warning(5, "Line \"Aggressivity = 120\\x0C\" holds the control byte \\x0C; skipped") +
+             Warning(6, "Line \"; a comment\\x1A\" holds the control byte \\x1A; skipped"),
+         [](Echo& e) { e.resignTimes = 7; }},
+        // A DOS file and a Notepad file joined: the first one's end mark and
+        // the second one's byte-order mark stand before its first key.
+        {"two files joined", "Tropism = 150\r\n\x1A\xEF\xBB\xBFPondering = off\r\nResignTimes = 7\r\n",
+         Warning(2, "Line \"\\x1A\\xEF\\xBB\\xBFPondering = off\" holds the control byte \\x1A; skipped"),
+         [](Echo& e) {
+             e.tropism = 150, e.tropismWeight = 300;
+             e.resignTimes = 7;
+         }},
+        // Names in quotes, the form start-up shows them in, are taken
+        // without them; a comment may follow a name as it follows a number.
+        {"names in quotes and names before a comment",
+         "OpeningsBook = \"b2.kvb\"\nEGTBPath = \"C:\\Program Files\\TB\"  ; quoted\nOpeningsBook = b3.kvb ; my book\n"
+         "OpeningsBook = \"b4.kvb\n",
+         "Error opening \"b2.kvb\"!\nError opening \"b3.kvb\"!\nError opening \"b4.kvb\"!\n",
+         [](Echo& e) { e.egtbPath = "C:\\Program Files\\TB"; }},
+        {"a path list with ';' and a comment", "EGTBPath = c:\\tb1;d:\\tb2   ; two folders\n", "",
+         [](Echo& e) { e.egtbPath = "c:\\tb1;d:\\tb2"; }},
+        // Quotes that enclose no one name, and a comment in place of a value.
+        {"names in quotes with more after them",
+         "OpeningsBook = \"a.kvb\" b.kvb\nEGTBPath = \"c:\\tb1\";\"d:\\tb2\"\nOpeningsBook = ; none\nResignTimes = 7\n",
+         Warning(1, "Token unknown \"\"a.kvb\" b.kvb\"") + Warning(2, "Token unknown \"\"c:\\tb1\";\"d:\\tb2\"\"") +
+             Warning(3, "Value missing for OpeningsBook"),
+         [](Echo& e) { e.resignTimes = 7; }},
         {"bytes that are no text are shown as such",
          "Foo\xFF\xFE = 1\nOpeningsBook = T\xE4" "feln.kvb\nResignValue = 1\x80\nEGTBPath = c:\\tb\\\xFF\nResignTimes = 7\n",
          Warning(1, "Key unknown \"Foo\\xFF\\xFE\"") + Warning(2, "Token unknown \"T\\xE4feln.kvb\"") +
@@ -465,12 +520,12 @@ TEST(SettingsFile, FilesFromOtherEditorsAndSystems) {
     }
 }
 
-TEST(SettingsFile, TabsAreBlanksAndOtherControlCharactersEndTheLine) {
+TEST(SettingsFile, TabsAreBlanksAndOtherControlBytesSkipTheirLine) {
     // A tab is a blank wherever it stands: before the key, between key,
-    // "=" and value, and after the value. A carriage return or another
-    // control character ends the line; what follows is not read, and a line
-    // cut down to nothing is a comment. Bytes from 128 up are text (a value
-    // of UTF-8 letters is no number).
+    // "=" and value, and after the value. Any other control byte makes its
+    // line unreadable: it is said, with the byte and the line, and nothing
+    // in the line is taken. Bytes from 128 up are text (a value of UTF-8
+    // letters is no number).
     const std::string settings =
         "Pondering\toff\n"
         "TranspositionSizeMb\t=\t64\n"
@@ -493,12 +548,13 @@ TEST(SettingsFile, TabsAreBlanksAndOtherControlCharactersEndTheLine) {
     expected.pawnEntries = 131072;  // 3 x 2^20 / 24
     expected.useBookWeights = false;
     expected.useLearning = true;
-    // The value is the second token.
-    expected.resignValue = 123;
     expected.resignTimes = 7;
     const EngineRun run = RunWithSettings(settings);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, StartupOutput(Warning(10, "Token unknown \"3\xC3\xA9\""), expected));
+    EXPECT_EQ(run.output, StartupOutput(Warning(8, "Token unknown \"123 456\"") +
+                                            Warning(10, "Token unknown \"3\xC3\xA9\"") +
+                                            Warning(11, "Line \"\\x01Tropism = 0\" holds the control byte \\x01; skipped"),
+                                        expected));
 }
 
 // The file as a Windows editor saves it, and as a file system may hand it
@@ -519,8 +575,10 @@ TEST(SettingsFile, FilesAsEditorsAndFileSystemsLeaveThem) {
         {"a byte-order mark before the first key", "\xEF\xBB\xBFResignValue = 123\nResignTimes = 4\n", Case::File,
          "", [](Echo& e) { e.resignValue = 123, e.resignTimes = 4; }},
         {"a byte-order mark alone", "\xEF\xBB\xBF", Case::File, "", [](Echo&) {}},
-        {"a byte-order mark later is text", "ResignTimes = 4\n\xEF\xBB\xBFResignValue = 123\n", Case::File,
-         Warning(2, "Key unknown \"\xEF\xBB\xBFResignValue\""), [](Echo& e) { e.resignTimes = 4; }},
+        // Two files joined: the second one's mark shows nothing on a
+        // screen, so it is shown as bytes.
+        {"a byte-order mark later is no key", "ResignTimes = 4\n\xEF\xBB\xBFResignValue = 123\n", Case::File,
+         Warning(2, "Key unknown \"\\xEF\\xBB\\xBFResignValue\""), [](Echo& e) { e.resignTimes = 4; }},
         // The whole name is tried (and fails: there is no such book here).
         {"a UTF-8 book name", "OpeningsBook = " + book + "\nResignTimes = 4\n", Case::File,
          "Error opening \"" + book + "\"!\n", [](Echo& e) { e.resignTimes = 4; }},

@@ -80,6 +80,9 @@ TEST(Startup, NamesTheBookInUse) {
         {"no book named: the default", {"Book.kvb"}, nullptr, loaded, "OpeningsBook = \"Book.kvb\""},
         {"the book named", {"other.kvb", "Book.kvb"}, "OpeningsBook = other.kvb  \n", loaded,
          "OpeningsBook = \"other.kvb\""},
+        // The line as the echo shows it reads back.
+        {"the book named in quotes", {"other.kvb", "Book.kvb"}, "OpeningsBook = \"other.kvb\"\n", loaded,
+         "OpeningsBook = \"other.kvb\""},
         {"the book named cannot be opened: the default in its place", {"Book.kvb"},
          "OpeningsBook = nosuch.kvb\n", "Error opening \"nosuch.kvb\"!\n" + loaded,
          "OpeningsBook = \"Book.kvb\" (in place of \"nosuch.kvb\", which cannot be opened)"},
@@ -165,7 +168,10 @@ TEST(Startup, RefusedValuesFilesAreSaidAndKeptAndTheBuiltInValuesPlay) {
          "line 3280: \"7\" is beyond the 3280 numbers"},
         {"UTF-16 as Notepad saves Unicode", Utf16Text(shipped, false), "UTF-16 text; save it as UTF-8"},
         {"UTF-16, big-endian", Utf16Text(shipped, true), "UTF-16 text; save it as UTF-8"},
-        {"UTF-16 without its mark", Utf16Text(shipped, false).substr(2), "line 1: \"0\\x00\" is no number"},
+        {"UTF-16 without its mark", Utf16Text(shipped, false, false), "UTF-16 text; save it as UTF-8"},
+        {"UTF-16 without its mark, big-endian", Utf16Text(shipped, true, false), "UTF-16 text; save it as UTF-8"},
+        // A Ctrl-Z ends the text only as the file's last byte.
+        {"a Ctrl-Z with a line end after it", ShippedValuesWith(3280, "0\x1A"), "line 3280: \"0\\x1A\" is no number"},
         // Lines are counted whatever ends them and however long they are.
         {"CR ends, a word at line 100", WithLineEnds(ShippedValuesWith(100, "abc"), "\r"),
          "line 100: \"abc\" is no number"},

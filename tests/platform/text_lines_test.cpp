@@ -97,6 +97,34 @@ TEST(TextLines, EveryLineWithItsNumberWhateverEndsIt) {
          std::string("a\0b\n\0\n", 6), TextStart::Plain},
         {"a line longer than the buffer", "a\n" + longLine + "\nb\r",
          {{1, "a", "\n"}, {2, longLine, "\n"}, {3, "b", "\r"}}, "a\n" + longLine + "\nb\n", TextStart::Plain},
+        // Old DOS editors end a file with a Ctrl-Z: the text ends there.
+        {"a Ctrl-Z last, after the last line's end", "a\r\nb\r\n\x1A", {{1, "a", "\r\n"}, {2, "b", "\r\n"}}, "a\nb\n",
+         TextStart::Plain},
+        {"a Ctrl-Z last, ending the last line", "a\nb\x1A", {{1, "a", "\n"}, {2, "b", ""}}, "a\nb", TextStart::Plain},
+        {"a Ctrl-Z alone", "\x1A", {}, "", TextStart::Plain},
+        {"a Ctrl-Z after a mark", "\xEF\xBB\xBF" "a\n\x1A", {{1, "a", "\n"}}, "a\n", TextStart::Utf8Mark},
+        // Anywhere else it is a byte of its line (two files joined).
+        {"a Ctrl-Z before the last byte", "\x1A" "a\n\x1A\x1A", {{1, "\x1A" "a", "\n"}, {2, "\x1A", ""}}, "\x1A" "a\n\x1A",
+         TextStart::Plain},
+        {"a Ctrl-Z as the buffer's last byte, more after it", std::string((1 << 16) - 1, 'y') + "\x1Az",
+         {{1, std::string((1 << 16) - 1, 'y') + "\x1Az", ""}}, std::string((1 << 16) - 1, 'y') + "\x1Az",
+         TextStart::Plain},
+        {"a Ctrl-Z as the buffer's last byte and the file's", std::string((1 << 16) - 1, 'y') + "\x1A",
+         {{1, std::string((1 << 16) - 1, 'y'), ""}}, std::string((1 << 16) - 1, 'y'), TextStart::Plain},
+        // UTF-16 without its mark, as .NET writes it: a NUL beside every
+        // character of the first line that holds text.
+        {"UTF-16 without a mark", std::string("a\0\r\0\n\0b\0", 8), {}, "", TextStart::Utf16},
+        {"UTF-16 without a mark, big-endian", std::string("\0a\0\n\0b", 6), {}, "", TextStart::Utf16},
+        {"UTF-16 without a mark, a blank line first", std::string("\r\0\n\0\r\0\n\0" "a\0\n\0", 12), {}, "",
+         TextStart::Utf16},
+        {"UTF-16 without a mark, one character", std::string("3\0", 2), {}, "", TextStart::Utf16},
+        // Bytes with NULs among them that are no such text.
+        {"a NUL after each line's first byte", std::string("3\0\n4\0\n", 6),
+         {{1, std::string("3\0", 2), "\n"}, {2, std::string("4\0", 2), "\n"}}, std::string("3\0\n4\0\n", 6),
+         TextStart::Plain},
+        {"NULs only", std::string(4, '\0'), {{1, std::string(4, '\0'), ""}}, std::string(4, '\0'), TextStart::Plain},
+        {"an odd count", std::string("a\0b", 3), {{1, std::string("a\0b", 3), ""}}, std::string("a\0b", 3),
+         TextStart::Plain},
         {"CR LF across the buffer's edge", splitEnd,
          {{1, std::string((1 << 16) - 1, 'y'), "\r\n"}, {2, "after", ""}},
          std::string((1 << 16) - 1, 'y') + "\nafter", TextStart::Plain},
@@ -179,7 +207,10 @@ TEST(TextLines, OnlyTextIsShown) {
         {"Key = 5", "Key = 5", "Key = 5"},
         {std::string("a\0b\x01\x7F", 5), "a\\x00b\\x01\\x7F", "a\\x00b\\x01\\x7F"},
         {"b\xC3\xB6\xC3\xB6k", "b\xC3\xB6\xC3\xB6k", "b\\xC3\\xB6\\xC3\\xB6k"},
-        {"\xEF\xBB\xBFkey", "\xEF\xBB\xBFkey", "\\xEF\\xBB\\xBFkey"},
+        // A byte-order mark shows nothing: it is shown as bytes.
+        {"\xEF\xBB\xBFkey", "\\xEF\\xBB\\xBFkey", "\\xEF\\xBB\\xBFkey"},
+        {"b\xC3\xB6\xEF\xBB\xBF\xEF\xBB\xBE", "b\xC3\xB6\\xEF\\xBB\\xBF\xEF\xBB\xBE",
+         "b\\xC3\\xB6\\xEF\\xBB\\xBF\\xEF\\xBB\\xBE"},
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\\xF0\\x9F\\x98\\x80"},
         // UTF-16 marks, Latin-1, a cut sequence, an overlong form, a
         // surrogate and a code point past U+10FFFF are no UTF-8.

@@ -93,8 +93,8 @@ EngineRun RunEngineWithFileSizeLimit(const std::string& input, const std::string
     return run;
 }
 
-std::string Utf16Text(const std::string& ascii, bool bigEndian) {
-    std::string text = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+std::string Utf16Text(const std::string& ascii, bool bigEndian, bool withMark) {
+    std::string text = !withMark ? "" : bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (char c : ascii) text += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
     return text;
 }
@@ -109,6 +109,9 @@ std::vector<TextForm> TextFormsOf(const std::string& text) {
             {"CR ends", WithLineEnds(text, "\r"), false},
             {"CR LF ends", WithLineEnds(text, "\r\n"), false},
             {"a byte-order mark and CR LF ends", "\xEF\xBB\xBF" + WithLineEnds(text, "\r\n"), false},
+            {"CR LF ends and a DOS end mark", WithLineEnds(text, "\r\n") + "\x1A", false},
             {"UTF-16 as Notepad saves Unicode", Utf16Text(WithLineEnds(text, "\r\n"), false), true},
-            {"UTF-16, big-endian", Utf16Text(text, true), true}};
+            {"UTF-16, big-endian", Utf16Text(text, true), true},
+            {"UTF-16 without a mark, as .NET writes it", Utf16Text(WithLineEnds(text, "\r\n"), false, false), true},
+            {"UTF-16 without a mark, big-endian", Utf16Text(text, true, false), true}};
 }

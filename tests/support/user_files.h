@@ -45,14 +45,17 @@ EngineRun RunEngineWithFileSizeLimit(const std::string& input, const std::string
 
 // Text as other editors and systems save it, from text whose lines end in
 // LF.
-// ASCII text as Windows Notepad saves "Unicode": UTF-16 with its mark.
-std::string Utf16Text(const std::string& ascii, bool bigEndian);
+// ASCII text as Windows Notepad saves "Unicode": UTF-16 with its mark
+// (withMark false: without it, as .NET's Encoding.Unicode writes it).
+std::string Utf16Text(const std::string& ascii, bool bigEndian, bool withMark = true);
 // The text with each line feed replaced by another line end (CR, CR LF).
 std::string WithLineEnds(std::string text, const std::string& end);
 
 // The forms a user's text file comes in: LF (the text itself), CR alone,
-// CR LF, CR LF after a UTF-8 byte-order mark, and UTF-16 either way round.
-// A reader takes the first four alike and refuses the two UTF-16 forms.
+// CR LF, CR LF after a UTF-8 byte-order mark, CR LF and a Ctrl-Z last (as
+// old DOS editors end a file), and UTF-16 either way round, with its mark
+// and without it (as .NET writes it). A reader takes the first five alike
+// and refuses the UTF-16 forms.
 struct TextForm {
     const char* name;
     std::string bytes;
