@@ -406,6 +406,21 @@ i32 SearchMoveLoop(SearchNode& node) {
                     MoveStackTop = base;
                     return 0;
                 }
+                // A re-search above the null window's score that fails low
+                // there contradicts that score, and its own is only a bound
+                // on or below the edge. Taken for exact, a mate there is a
+                // distance no line has (the null window lies one point from
+                // the best score: one ply off a mate), so a mate is searched
+                // once more in the node's own window, where a score above
+                // alpha is exact.
+                if (v > alphaCur && v <= againAlpha && std::abs(v) > MateBound) {
+                    v = -SearchChild(-beta, -alphaCur, againDepth, 1, againKind);
+                    if (board.SearchAbort) {
+                        UnmakeMove();
+                        MoveStackTop = base;
+                        return 0;
+                    }
+                }
             }
         }
         UnmakeMove();
