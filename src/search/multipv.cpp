@@ -108,6 +108,8 @@ i32 SearchRootMultiPv(i32 depthLimit) {
             RootNodes[i] = NodeCount - nodesBefore;
             RootDepth[i] = d + 1;
             InsertByScore(i);
+            // Line 1 is a move this iteration has searched.
+            NoteRootScore(ExactBound, RootDepth[0]);
             ReportUciMultiPvInfo(i, i32(ExactBound));
             RootBestIndex = i + 1;
         }

@@ -36,8 +36,10 @@ constexpr i32 HistoryKeepBudgetCs = 70;
 // UCI "currmove" lines only once the search is this big.
 constexpr u64 CurrentMoveLineNodes = 200000;
 
-// The lower, upper or exact progress report of the best root move.
+// The best root move's new score, a lower or upper bound or exact: noted
+// for the lines that show it, and reported.
 void ReportBest(u32 bound) {
+    NoteRootScore(bound, IterationDepth + 1);
     if (UciMode)
         ReportUciInfo(0, i32(bound), 1);
     else
