@@ -113,6 +113,7 @@ i32 SearchRootMultiPv(i32 depthLimit) {
             ReportUciMultiPvInfo(i, i32(ExactBound));
             RootBestIndex = i + 1;
         }
+        FirstIterationDone = true;
         // As in the single-line search: a mate search ends once line 1
         // holds a mate within its limit, any other once every line is a
         // mate that can get no shorter.

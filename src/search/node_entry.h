@@ -13,6 +13,8 @@ constexpr i32 NotMatedScore = MateScore - 2;
 // counted: a node limit reached ends the search, and every
 // TimeCheckInterval nodes (when TimeCheckCountdown falls below zero) the
 // input, the silent search's second and, in a timed search, the clock are
-// looked at. Returns true when the search must stop: board.SearchAbort is
-// then set, and the node returns at once.
+// looked at. The limits and the clock end no search before its first
+// iteration is done (FirstIterationDone); input ends it at any node.
+// Returns true when the search must stop: board.SearchAbort is then set,
+// and the node returns at once.
 bool NodeEntryPoll();

@@ -30,6 +30,7 @@ void StartSearchGeneration(i32 depthLimit) {
     TimeCheckCountdown = TimeCheckInterval;
     SearchEndTime = -1;
     LaterRootMove = 0;
+    FirstIterationDone = false;
     TransFillCount = 0;
     TablebaseHits = 0;
     NodeCount = 0;

@@ -215,6 +215,7 @@ void DeepenIteratively(i32 n, i32 iterationLimit, i64 stopAtMs) {
             SearchesOutOfBook += 1;
             return;
         }
+        FirstIterationDone = true;
         // The finished iteration's root goes into the table as deep as the
         // child of a checking root move: as exact, or, when a mate search
         // found no mate, as the bound that answer is.

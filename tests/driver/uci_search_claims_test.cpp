@@ -60,6 +60,9 @@ const char* const RookAndPawnsFen = "r2r4/PP2P3/1KP5/1R6/R7/8/4k3/8 w - - 1 14";
 const char* const MatedInSixFen = "3R4/6P1/3P4/4P3/8/7P/4k1PK/8 b - - 0 21";
 // Queen and knight against queen: white mates in 5.
 const char* const QueenAndKnightFen = "k7/8/8/8/8/8/q7/1QN4K w - - 0 1";
+// Two queens mate at once (Qa5), but the search's first root moves run long
+// chains of checks: its first iteration takes over 100,000 nodes.
+const char* const TwoQueensFen = "3Q4/7p/8/3Q4/1k4pP/5p2/5P1P/5K2 w - - 2 1";
 // Three queens each: the first root move's first search takes over 2000
 // nodes.
 const char* const ThreeQueensFen = "qqq1k3/8/8/8/8/8/P7/QQQ1K3 w - - 0 1";
@@ -324,12 +327,29 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
           {"setoption name MultiPV value 1", "go nodes 1", "", "^info depth ",
            " score mate [0-9]"},
           {"", "go depth 3", "", "^info depth 3 ", " score mate [0-9]"}}},
+        // A search ends with a score and a depth of its own: its node limit
+        // ends it only after its first iteration (with "go nodes 1" it
+        // showed the start position at cp 31000, the last search's mate as
+        // the largest score that is no mate, at a depth it had not done),
+        // and one stopped before it found a score shows depth 0 and cp 0.
+        {"go nodes 1 after a search that mates", {ScholarsMateMoves, "go depth 6"},
+         "position startpos",
+         {{"", "go nodes 1", "", "^info depth 2 seldepth [0-9]+ score cp -?[0-9]{1,2} nodes ",
+           " score cp -?31000 | score mate "}}},
+        {"go nodes 1 after a search that mates, MultiPV",
+         {"setoption name MultiPV value 3", ScholarsMateMoves, "go depth 6"}, "position startpos",
+         {{"", "go nodes 1", "", "^info multipv 1 depth 2 seldepth [0-9]+ score cp -?[0-9]{1,2} ",
+           " score cp -?31000 | score mate | depth 0 "}}},
         // Stopped at its first look at the input, 2000 nodes in, before its
         // first move's search ended, a search showed depth 2 and its start
         // score.
         {"stopped in the first iteration", {ScholarsMateMoves, "go depth 6"}, ThreeQueensFen,
          {{"", "go wtime 300 btime 300\nstop", "", "^info depth 0 seldepth [0-9]+ score cp 0 nodes ",
            " score cp -?31000 | score mate |^info depth [1-9]"}}},
+        // The first iteration sees the mate in one that its first 2000 nodes
+        // do not.
+        {"go nodes 1 on a mate in one", {}, TwoQueensFen,
+         {{"", "go nodes 1", "d8a5", "^info depth [2-4] .* score mate 1 .* pv d8a5$", ""}}},
         {"after a failed go mate 1 in a game from the start", {}, OpeningMoves,
          {{"", "go mate 1", "", "^info depth 99 .* score cp 0 ", " score mate "},
           {"", "go nodes 1", "", "^info depth ", " score mate [0-9]"},
@@ -479,6 +499,13 @@ TEST(ThinkingLineClaims, EveryScoreWasFound) {
          "9 32758 .*", "move .*"},
         {"console, a mate in 5 by queen and knight", Console, QueenAndKnightFen, "sd 9\ngo",
          "9 32758 .*", "move .*"},
+        // With the clock all but gone the search stopped at its first look
+        // at it, 2002 nodes into the first iteration: "2 1114 0 2002 d5f3"
+        // (its start score, 0, as it stood then), missing the mate in one.
+        {"xboard, out of time in the first iteration", Xboard, TwoQueensFen,
+         "time 1\notim 1\ngo", "[2-4] 32766 [0-9]+ [0-9]+ d8a5", "move d8a5"},
+        {"console, out of time in the first iteration", Console, TwoQueensFen,
+         "time 1\notim 1\ngo", "[2-4] 32766 [0-9]+ [0-9]+ d8a5", "move d8a5"},
     };
     for (const ThinkingCase& c : cases) {
         SCOPED_TRACE(c.name);
