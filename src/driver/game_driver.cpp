@@ -134,11 +134,11 @@ void HoldForStop() {
 void ReportFinalLine() {
     if (BookMovePlayed) return;
     if (!UciMode)
-        PrintXboardThinking(1);
+        PrintFinalXboardThinking();
     else if (MultiPv > 1)
         PrintFinalUciMultiPvInfo();
     else
-        PrintUciInfo(1, ExactBound, 1);
+        PrintFinalUciInfo();
     std::fflush(stdout);
 }
 
@@ -444,7 +444,7 @@ void AnalyzeLoop(bool (*runLinesBetweenSearches)()) {
         // The search's time stops here, for "." after it; one that ended by
         // itself (a mate found) shows its line now.
         MarkSearchEnd();
-        if (AnalysisSearched && !board.SearchAbort) PrintXboardThinking(1);
+        if (AnalysisSearched && !board.SearchAbort) PrintFinalXboardThinking();
         if (!runLinesBetweenSearches()) break;
     }
     InAnalyzeMode = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 
 #include "board/board.h"
 #include "board/legal_moves.h"
@@ -77,6 +78,34 @@ void PrintBoundMark(i32 bound) {
     if (bound == i32(LowerBound)) std::printf("lowerbound ");
 }
 
+// The console's and xboard's lines have no mark for a bound: shown as it
+// is, a bound beyond the mate threshold reads as a mate distance the search
+// has not found (a fail high "mate within 10" as a mate in exactly 20
+// plies). Bounds short of it are shown as they are: they tell how the
+// search goes, and interfaces show them as every engine's.
+bool BoundReadsAsMate(i32 score) {
+    return RootLine.bound != ExactBound && std::abs(ShownScore(score)) > MateBound;
+}
+
+// The score and the depth a search's last line shows, with the bound mark
+// it carries where lines have one (marked): the best move's score with the
+// depth it was found at. Where a line has no mark, a bound that would read
+// as a mate gives way to the best move's last exact score. A search that
+// has no score of its own to show (one stopped by input in its first
+// iteration) shows depth 0 and score 0.
+struct LastLine {
+    i32 depth, score, bound;
+};
+LastLine LastLineOfSearch(bool marked) {
+    const LastLine none = {0, 0, i32(ExactBound)};
+    if (RootLine.depth == 0) return none;
+    if (!marked && BoundReadsAsMate(RootScore[0])) {
+        if (RootLine.exactDepth == 0) return none;
+        return {RootLine.exactDepth, RootLine.exactScore, i32(ExactBound)};
+    }
+    return {RootLine.depth, RootScore[0], i32(RootLine.bound)};
+}
+
 i64 NodesPerSecondOver(i64 elapsedCs) {
     return elapsedCs >= 1 ? i64(NodeCount * 100 / u64(elapsedCs)) : 0;
 }
@@ -124,7 +153,8 @@ void PrintMultiPvBlock(i32 boundLine, i32 bound, bool final) {
         if (!final && RootDepth[line] == 0) continue;
         std::printf("info multipv %d depth %d seldepth %d score ", line + 1, RootDepth[line],
                     SelDepth);
-        PrintUciScore(ShownScore(RootScore[line]));
+        // A move no iteration has finished has no score of this search.
+        PrintUciScore(RootDepth[line] == 0 ? 0 : ShownScore(RootScore[line]));
         if (line == boundLine) PrintBoundMark(bound);
         PrintSearchCounters();
         std::printf(" currmove %s currmovenumber %d pv", MoveToText(MoveStack[current].move),
@@ -132,6 +162,35 @@ void PrintMultiPvBlock(i32 boundLine, i32 bound, bool final) {
         PrintPvFromHash(line);
         std::printf("\n");
     }
+    ReloadNpsLineCountdown();
+    std::fflush(stdout);
+}
+
+// "depth score centiseconds nodes pv" for root move 0.
+void PrintXboardLine(i32 depth, i32 score) {
+    std::printf("%d %d %" PRId64 " %" PRIu64, depth, XboardScore(ShownScore(score)), SearchTimeCs(),
+                NodeCount);
+    PrintPvFromHash(0);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// "info depth ... score ... pv" (withPv 1) or "... currmove" (withPv 0) for
+// root move 0.
+void PrintUciInfoLine(i32 depth, i32 score, i32 bound, i32 withPv) {
+    LastInfoNodes = NodeCount;
+    std::printf("info depth %d seldepth %d score ", depth, SelDepth);
+    PrintUciScore(ShownScore(score));
+    PrintBoundMark(bound);
+    PrintSearchCounters();
+    if (withPv) {
+        std::printf(" pv");
+        PrintPvFromHash(0);
+    } else {
+        std::printf(" currmove %s currmovenumber %d", MoveToText(MoveStack[RootBestIndex].move),
+                    RootBestIndex + 1);
+    }
+    std::printf("\n");
     ReloadNpsLineCountdown();
     std::fflush(stdout);
 }
@@ -170,40 +229,35 @@ void PrintPvFromHash(i32 rootIndex) {
     for (i32 i = 0; i < above; i++) MakeMove(replay[i], 1);
 }
 
-void PrintXboardThinkingLine() {
-    std::printf("%d %d %" PRId64 " %" PRIu64, IterationDepth + 1,
-                XboardScore(ShownScore(RootScore[0])), SearchTimeCs(), NodeCount);
-    PrintPvFromHash(0);
-    std::printf("\n");
-    std::fflush(stdout);
-}
-
 void PrintXboardThinking(i32 force) {
     if (PostFlag == 0) return;
     if (force == 0 && WithinQuietStart(XboardQuietNodes)) return;
-    PrintXboardThinkingLine();
+    // A bound that would read as a mate shows the last exact score; before
+    // the search has one, the line is left out.
+    i32 score = RootScore[0];
+    if (BoundReadsAsMate(score)) {
+        if (RootLine.exactDepth == 0) return;
+        score = RootLine.exactScore;
+    }
+    PrintXboardLine(IterationDepth + 1, score);
+}
+
+void PrintFinalXboardThinking() {
+    if (PostFlag == 0) return;
+    const LastLine last = LastLineOfSearch(false);
+    PrintXboardLine(last.depth, last.score);
 }
 
 void PrintUciInfo(i32 force, i32 bound, i32 withPv) {
     // Unsigned difference: after a longer earlier search the count is below
     // LastInfoNodes and the line is due.
     if (NodeCount != 0 && NodeCount - LastInfoNodes <= UciInfoSpacing && force == 0) return;
+    PrintUciInfoLine(IterationDepth + 1, RootScore[0], bound, withPv);
+}
 
-    LastInfoNodes = NodeCount;
-    std::printf("info depth %d seldepth %d score ", IterationDepth + 1, SelDepth);
-    PrintUciScore(ShownScore(RootScore[0]));
-    PrintBoundMark(bound);
-    PrintSearchCounters();
-    if (withPv) {
-        std::printf(" pv");
-        PrintPvFromHash(0);
-    } else {
-        std::printf(" currmove %s currmovenumber %d", MoveToText(MoveStack[RootBestIndex].move),
-                    RootBestIndex + 1);
-    }
-    std::printf("\n");
-    ReloadNpsLineCountdown();
-    std::fflush(stdout);
+void PrintFinalUciInfo() {
+    const LastLine last = LastLineOfSearch(true);
+    PrintUciInfoLine(last.depth, last.score, last.bound, 1);
 }
 
 void PrintUciMultiPvInfo(i32 boundLine, i32 bound) {

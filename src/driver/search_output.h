@@ -34,17 +34,27 @@ i64 NodesPerSecond();
 // The best line (rootIndex 0) stores PonderMove. The board is left as found.
 void PrintPvFromHash(i32 rootIndex);
 
-// "depth score centiseconds nodes pv" for root move 0, whatever the post
-// switch says (the game driver's final line uses it too).
-void PrintXboardThinkingLine();
-
-// The thinking line when post is on; below 100001 nodes only when forced.
+// The thinking line "depth score centiseconds nodes pv" of the search under
+// way, when post is on; below 100001 nodes only when forced. The line has
+// no mark for a bound: one that would read as a mate distance (a fail high
+// or low of an aspiration or of a mate bound) shows the best move's last
+// exact score instead, and the line is left out while the search has none.
 void PrintXboardThinking(i32 force);
+
+// The thinking line that ends a search, when post is on: the best move's
+// score with the depth it was found at, under the same rule for bounds; a
+// search stopped before it found a score shows depth 0 and score 0.
+void PrintFinalXboardThinking();
 
 // One UCI information line for the best root move. bound: 1 upper, 2 lower,
 // 3 exact. withPv 1 adds the principal variation, 0 the move being searched.
 // At least 30001 nodes must lie between two unforced lines.
 void PrintUciInfo(i32 force, i32 bound, i32 withPv);
+
+// The information line that ends a search: the best move's score with the
+// depth it was found at and its bound mark; a search stopped before it
+// found a score shows depth 0 and "score cp 0".
+void PrintFinalUciInfo();
 
 // The MultiPV block: one line per reported root move that an iteration has
 // finished, each with that iteration's depth; boundLine carries the bound
@@ -53,7 +63,8 @@ void PrintUciInfo(i32 force, i32 bound, i32 withPv);
 void PrintUciMultiPvInfo(i32 boundLine, i32 bound);
 
 // The MultiPV block that ends a search: every reported line, whatever the
-// node count, none with a bound mark; a move never finished shows depth 0.
+// node count, none with a bound mark; a move never finished shows depth 0
+// and "score cp 0".
 void PrintFinalUciMultiPvInfo();
 
 // The "info nps" line, about every 100000 nodes after the first 200000.

@@ -28,16 +28,17 @@ bool SearchRootLine(i32 i, i32 depth, i32* worst) {
     i32 v;
     if (i < MultiPv) {
         // A reported line: a window around its own last score, and one
-        // re-search to the full bound on the side that failed.
+        // re-search to the full bound on the side that failed (settled
+        // with the full window when it fails the other way).
         const i32 previous = RootScore[i];
         v = SearchRootChild(previous - MultiPvWindow, previous + MultiPvWindow, depth);
         if (board.SearchAbort) return false;
         if (v >= previous + MultiPvWindow) {
             ReportUciMultiPvInfo(i, i32(LowerBound));
-            v = SearchRootChild(v, FullWindowLimit, depth);
+            v = SearchRootChildExact(v, FullWindowLimit, depth);
         } else if (v <= previous - MultiPvWindow) {
             ReportUciMultiPvInfo(i, i32(UpperBound));
-            v = SearchRootChild(-FullWindowLimit, v, depth);
+            v = SearchRootChildExact(-FullWindowLimit, v, depth);
         }
         if (board.SearchAbort) return false;
         RootScore[i] = v;
@@ -49,7 +50,7 @@ bool SearchRootLine(i32 i, i32 depth, i32* worst) {
     if (board.SearchAbort) return false;
     if (v > *worst) {
         ReportUciMultiPvInfo(i, i32(LowerBound));
-        v = SearchRootChild(v, FullWindowLimit, depth);
+        v = SearchRootChildExact(v, FullWindowLimit, depth);
         if (board.SearchAbort) return false;
     }
     RootScore[i] = v;
@@ -107,9 +108,12 @@ i32 SearchRootMultiPv(i32 depthLimit) {
             RootNodes[i] = NodeCount - nodesBefore;
             RootDepth[i] = d + 1;
             InsertByScore(i);
+            // Line 1 is a move this iteration has searched.
+            NoteRootScore(ExactBound, RootDepth[0]);
             ReportUciMultiPvInfo(i, i32(ExactBound));
             RootBestIndex = i + 1;
         }
+        FirstIterationDone = true;
         // As in the single-line search: a mate search ends once line 1
         // holds a mate within its limit, any other once every line is a
         // mate that can get no shorter.

@@ -30,7 +30,7 @@ i32 CheckClockAndInput() {
         PollSearchInput();
         if (board.SearchAbort) return 1;
     }
-    if (PonderingNow && SilentSearch == 1 && ElapsedCs() > 100) {
+    if (PonderingNow && SilentSearch == 1 && ElapsedCs() > 100 && FirstIterationDone) {
         SilentSearch = 0;
         return AbortSearch();
     }
@@ -67,15 +67,17 @@ i32 CheckClockAndInput() {
         limit *= 2;
     }
     limit = std::min(limit, i64(TimeHardLimitCs));
-    if (elapsed >= limit) return AbortSearch();
+    if (elapsed >= limit && FirstIterationDone) return AbortSearch();
     return 0;
 }
 
 }  // namespace
 
 bool NodeEntryPoll() {
-    // The node that reaches the limit is the last one searched.
-    if (Limits.nodeLimit != 0 && NodeCount >= Limits.nodeLimit) return AbortSearch() != 0;
+    // The node that reaches the limit is the last one searched, once the
+    // first iteration is done.
+    if (Limits.nodeLimit != 0 && NodeCount >= Limits.nodeLimit && FirstIterationDone)
+        return AbortSearch() != 0;
     TimeCheckCountdown -= 1;
     return TimeCheckCountdown < 0 && CheckClockAndInput() != 0;
 }

@@ -30,6 +30,7 @@ void StartSearchGeneration(i32 depthLimit) {
     TimeCheckCountdown = TimeCheckInterval;
     SearchEndTime = -1;
     LaterRootMove = 0;
+    FirstIterationDone = false;
     TransFillCount = 0;
     TablebaseHits = 0;
     NodeCount = 0;
@@ -101,6 +102,17 @@ i32 SearchWithMateBounds(i32 alpha, i32 beta, i32 depth) {
     if (found >= escaped || board.SearchAbort) return std::min(found, escaped);
     const i32 score = SearchRootPly(alpha, escaped, depth);
     return std::min(score, found);
+}
+
+i32 SettleRootScore(i32 result, i32 alpha, i32 beta, i32 depth) {
+    if (board.SearchAbort || (result > alpha && result < beta)) return result;
+    // A score shown without a mate distance stands: on the edge, the two
+    // searches that failed there from either side pin it; beyond the edge,
+    // the later search, in the wider window, is taken over the earlier.
+    const bool shownAsMate =
+        MateSearchRunning() ? IsMateWithinLimit(result) : std::abs(result) > MateBound;
+    if (!shownAsMate) return result;
+    return SearchRootChild(-FullWindowLimit, FullWindowLimit, depth);
 }
 
 u32 RootScoreBound(i32 score) {

@@ -93,6 +93,27 @@ inline i32 SearchRootChild(i32 alpha, i32 beta, i32 depth) {
     return -SearchWithMateBounds(-beta, -alpha, depth);
 }
 
+// A root move's score as the drivers take it for exact, from the result of
+// a search of the move in the window (alpha, beta) that follows a fail
+// high or low. A result strictly inside the window is exact. One on an
+// edge or beyond is only a bound: a node that prunes its moves answers
+// with its alpha, and a search of the same move in another window (other
+// table entries, other pruning) can fail where the last one held, so that
+// a re-search after a fail high may fail low. Shown as a mate, such a
+// bound is a distance no line has: a null window lies one point from the
+// exact mate it tests, one ply off, a mate in an even number of plies for
+// the side to move or its being mated in an odd one. A mate distance is
+// then searched again with the full window, where every score is exact.
+// Any other score stands: on the edge, the two searches that failed there
+// from either side pin it. The result stands as it is when the search was
+// aborted.
+i32 SettleRootScore(i32 result, i32 alpha, i32 beta, i32 depth);
+
+// SearchRootChild whose result is settled as above.
+inline i32 SearchRootChildExact(i32 alpha, i32 beta, i32 depth) {
+    return SettleRootScore(SearchRootChild(alpha, beta, depth), alpha, beta, depth);
+}
+
 // True when iterative deepening has its answer after iteration d, with the
 // first `lines` root entries the lines it reports (1 for the single-line
 // search), best first:

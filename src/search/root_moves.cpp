@@ -25,6 +25,15 @@ bool RootListRestricted = false;
 Move EasyMove = NoMove;
 Move SearchMoves[MaxRootMoves];
 i32 SearchMovesCount = 0;
+RootLineRecord RootLine;
+
+void NoteRootScore(u32 bound, i32 depth) {
+    RootLine.bound = bound;
+    RootLine.depth = depth;
+    if (bound != ExactBound) return;
+    RootLine.exactScore = RootScore[0];
+    RootLine.exactDepth = depth;
+}
 
 namespace {
 
@@ -167,6 +176,10 @@ i32 PrepareRootMoves() {
         RootScore[0] = usable ? alpha : expected;
     else
         RootScore[0] = std::clamp(expected, -MateBound, MateBound);
+    // Only the table's exact score is one the lines may show as found: the
+    // one shown before the search, at depth 1.
+    RootLine = RootLineRecord();
+    if (tableMoveLeads && usable) NoteRootScore(ExactBound, 1);
 
     if (count == 0) {
         LearnDrawFromBook();

@@ -7,6 +7,7 @@
 
 #include "board/types.h"
 #include "search/search_limits.h"
+#include "search/trans_table.h"
 
 // Nodes spent on each root move: the sort key of the root ordering.
 extern u64 RootNodes[MaxRootMoves];
@@ -37,6 +38,28 @@ extern Move EasyMove;
 extern Move SearchMoves[MaxRootMoves];
 extern i32 SearchMovesCount;
 
+// The best root move's score, RootScore[0], as the lines of the running
+// search may show it. Interfaces read every line as the engine's score of
+// the position at its depth, and the console and xboard have no mark for a
+// bound: what a score is and where it came from goes with it.
+struct RootLineRecord {
+    // ExactBound, or the LowerBound or UpperBound reported while an
+    // aspiration or a mate bound that failed is searched again.
+    u32 bound = ExactBound;
+    // The depth the score was found at (iteration + 1; 1 for the table's
+    // exact score, shown before the search), 0 while the search has none:
+    // it starts from a score of the last search.
+    i32 depth = 0;
+    // The best move's last exact score and its depth (0 for none).
+    i32 exactScore = 0;
+    i32 exactDepth = 0;
+};
+extern RootLineRecord RootLine;
+
+// RootScore[0] is a new result of this kind (a bound or exact), found at
+// this depth.
+void NoteRootScore(u32 bound, i32 depth);
+
 // Start value of the node count of root move i: a first sort by nodes keeps
 // the generation order.
 constexpr u64 RootNodesStart = 512;
@@ -45,7 +68,8 @@ constexpr u64 RootNodesStart = 512;
 // list: legal moves in the picker's order at ply 0, the transposition
 // table's move first, RootScore[0] from the table when its move leads the
 // list, else from the last search (a mate of it as the largest score that
-// is no mate), and EasyMove. Prints one thinking line when the table had a
+// is no mate), RootLine (the table's exact score at depth 1, else no score
+// yet), and EasyMove. Prints one thinking line when the table had a
 // move. Returns 1 when the game is over: the side to move has no legal move
 // (mate or stalemate announced), or, outside UCI mode, a draw by rule was
 // announced (the list is built all the same); else 0.

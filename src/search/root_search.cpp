@@ -36,8 +36,10 @@ constexpr i32 HistoryKeepBudgetCs = 70;
 // UCI "currmove" lines only once the search is this big.
 constexpr u64 CurrentMoveLineNodes = 200000;
 
-// The lower, upper or exact progress report of the best root move.
+// The best root move's new score, a lower or upper bound or exact: noted
+// for the lines that show it, and reported.
 void ReportBest(u32 bound) {
+    NoteRootScore(bound, IterationDepth + 1);
     if (UciMode)
         ReportUciInfo(0, i32(bound), 1);
     else
@@ -60,6 +62,20 @@ bool Searched(i32* result, i32 alpha, i32 beta, i32 depth) {
     return board.SearchAbort == 0;
 }
 
+// The same for a search whose result is taken as exact: a mate on an edge
+// of the window, or beyond, is settled with the full window.
+bool SearchedExact(i32* result, i32 alpha, i32 beta, i32 depth) {
+    *result = SearchRootChildExact(alpha, beta, depth);
+    return board.SearchAbort == 0;
+}
+
+// A result of the window (alpha, beta) already in hand that is taken as
+// exact, settled as above.
+bool Settled(i32* result, i32 alpha, i32 beta, i32 depth) {
+    *result = SettleRootScore(*result, alpha, beta, depth);
+    return board.SearchAbort == 0;
+}
+
 // The best root move's score, and with it the lazy-evaluation window: the
 // searches take material balances far from this score for the static
 // score. Every call below comes with the root move made, so the window's
@@ -79,13 +95,13 @@ bool WidenAbove(i32* score, i32 step, i32 iteration, i32 depth) {
     const i32 bound = *score;
     if (bound + step >= RootWindowLimit) {
         SetBestScore(bound, iteration);
-        return Searched(score, bound, RootWindowLimit, depth);
+        return SearchedExact(score, bound, RootWindowLimit, depth);
     }
     if (!Searched(score, bound, bound + step, depth)) return false;
-    if (*score < bound + step) return true;
+    if (*score < bound + step) return Settled(score, bound, bound + step, depth);
     SetBestScore(*score, iteration);
     ReportBest(LowerBound);
-    return Searched(score, *score, RootWindowLimit, depth);
+    return SearchedExact(score, *score, RootWindowLimit, depth);
 }
 
 // The best move of the last iteration, searched again around its score.
@@ -106,7 +122,7 @@ bool SearchFirstRootMove(i32 iteration, i32 depth) {
         // Fail low: an upper bound, then a wider window below it.
         ReportBest(UpperBound);
         if (v - AspirationWidening <= -RootWindowLimit) {
-            if (!Searched(&v, -RootWindowLimit, v, depth)) return false;
+            if (!SearchedExact(&v, -RootWindowLimit, v, depth)) return false;
         } else {
             i32 r;
             if (!Searched(&r, v - AspirationWidening, v, depth)) return false;
@@ -116,13 +132,13 @@ bool SearchFirstRootMove(i32 iteration, i32 depth) {
                 // the best score stays at the first failure during that
                 // search, and with it the lazy window (the search sees the
                 // same lazy cuts as the one that just failed) and the
-                // clock's view of the score; its result is reported as an
-                // upper bound.
-                if (!Searched(&r, -FullWindowLimit, r, depth)) return false;
+                // clock's view of the score.
+                if (!SearchedExact(&r, -FullWindowLimit, r, depth)) return false;
                 SetBestScore(r, iteration);
-                ReportBest(UpperBound);
+                ReportBest(ExactBound);
                 return true;
             }
+            if (!Settled(&r, v - AspirationWidening, v, depth)) return false;
             v = r;
         }
     }
@@ -199,6 +215,7 @@ void DeepenIteratively(i32 n, i32 iterationLimit, i64 stopAtMs) {
             SearchesOutOfBook += 1;
             return;
         }
+        FirstIterationDone = true;
         // The finished iteration's root goes into the table as deep as the
         // child of a checking root move: as exact, or, when a mate search
         // found no mate, as the bound that answer is.

@@ -17,6 +17,7 @@ u64 NodeCount = 0;
 i32 TablebaseHits = 0;
 i32 TimeCheckCountdown = 0;
 i32 IterationDepth = 0;
+bool FirstIterationDone = false;
 i32 LaterRootMove = 0;
 i32 TuneC1 = 1, TuneC2 = 0, TuneC3 = 0;
 i32 TuneM1 = 81, TuneM2 = 323, TuneM3 = 484;

@@ -90,6 +90,11 @@ extern i32 TablebaseHits;
 extern i32 TimeCheckCountdown;
 // The iteration of the root driver now running (1 = one ply).
 extern i32 IterationDepth;
+// False until the running search has finished its first iteration: until
+// then neither its node limit nor the clock ends it, so that every search
+// plays a move with a score and a depth of its own. (Input still does:
+// "stop", "quit", "new", a move while pondering.)
+extern bool FirstIterationDone;
 // 0 while the first root move of an iteration is searched, 1 for the
 // others: a later move may overrun the normal budget a little.
 extern i32 LaterRootMove;

@@ -19,6 +19,7 @@
 #include "search/hash_tables.h"
 #include "search/history.h"
 #include "search/move_picker.h"
+#include "search/node_entry.h"
 #include "search/quiescence.h"
 #include "search/repetition.h"
 #include "search/search.h"
@@ -405,6 +406,23 @@ i32 SearchMoveLoop(SearchNode& node) {
                     UnmakeMove();
                     MoveStackTop = base;
                     return 0;
+                }
+                // A re-search above the null window's score that fails low
+                // there contradicts that score, and its own is only a bound
+                // on or below the edge. Taken for exact, it can be a mate no
+                // line has (the null window lies one point from the best
+                // score: one ply off a mate), which is searched once more in
+                // the node's own window, where a score above alpha is exact.
+                // (Any other score stands, pinned by the two searches: in a
+                // mate search, where every window lies on a mate bound, a
+                // search again for each would cost many times the search.)
+                if (v > alphaCur && v <= againAlpha && IsImpossibleMate(v, ply)) {
+                    v = -SearchChild(-beta, -alphaCur, againDepth, 1, againKind);
+                    if (board.SearchAbort) {
+                        UnmakeMove();
+                        MoveStackTop = base;
+                        return 0;
+                    }
                 }
             }
         }

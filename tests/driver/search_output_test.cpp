@@ -42,6 +42,9 @@ protected:
         RootBestIndex = 0;
         RootScore[0] = 25;
         RootScore[1] = -10;
+        // An exact score found at depth 5, the iteration under way.
+        RootLine = RootLineRecord();
+        NoteRootScore(ExactBound, 5);
         IterationDepth = 4;
         SelDepth = 9;
         NodeCount = 123456;
@@ -71,6 +74,7 @@ protected:
         MultiPv = 1;
         PostFlag = 0;
         PonderMove = NoMove;
+        RootLine = RootLineRecord();
     }
     u64 startKey = 0;
 
@@ -151,6 +155,63 @@ TEST_F(SearchOutput, XboardThinkingThrottleAndPostSwitch) {
                 << line;
         }
     }
+}
+
+// The console's and xboard's lines have no bound mark: a bound that would
+// read as a mate shows the last exact score (the line is left out while
+// there is none), other bounds show as they are. The line that ends a
+// search shows its score with the depth it was found at, over UCI with its
+// mark, and depth 0 with score 0 when the search found none.
+TEST_F(SearchOutput, BoundsAndTheLastLine) {
+    StoreLine({"e2e4", "e7e5"});
+    struct Case {
+        const char* name;
+        i32 score;         // RootScore[0]
+        u32 bound;         // what it is, found at depth 5 (depth 0: none)
+        i32 depth;
+        i32 exactScore;    // the last exact score, found at exactDepth (0: none)
+        i32 exactDepth;
+        i32 mateMoves;     // "go mate N"
+        const char* thinking;  // the thinking line under way ("" for none)
+        const char* lastXboard;
+        const char* lastUci;
+    };
+    const Case cases[] = {
+        {"exact mate", 32695, ExactBound, 5, 32695, 5, 0, "5 32762 ", "5 32762 ",
+         "depth 5 [^\n]*score mate 3 nodes"},
+        {"fail high to a mate", 32690, LowerBound, 5, 140, 4, 0, "5 140 ", "4 140 ",
+         "depth 5 [^\n]*score mate 5 lowerbound nodes"},
+        {"fail low to being mated", -32690, UpperBound, 5, -140, 5, 0, "5 -140 ", "5 -140 ",
+         "depth 5 [^\n]*score mate -5 upperbound nodes"},
+        {"a bound short of a mate", 160, LowerBound, 5, 140, 4, 0, "5 160 ", "5 160 ",
+         "depth 5 [^\n]*score cp 160 lowerbound nodes"},
+        {"a mate bound before any exact score", 32690, LowerBound, 2, 0, 0, 0, "", "0 0 ",
+         "depth 2 [^\n]*score mate 5 lowerbound nodes"},
+        {"go mate 10: the bound on a mate within 10", 32680, LowerBound, 5, -30, 4, 10, "5 0 ",
+         "4 0 ", "depth 5 [^\n]*score mate 10 lowerbound nodes"},
+        {"no score of the search's own", 31000, ExactBound, 0, 0, 0, 0, "5 31000 ", "0 0 ",
+         "depth 0 [^\n]*score cp 0 nodes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RootScore[0] = c.score;
+        Limits.mateMoves = c.mateMoves;
+        RootLine = {c.bound, c.depth, c.exactScore, c.exactDepth};
+        const std::string thinking = Captured([] { PrintXboardThinking(1); });
+        if (*c.thinking)
+            EXPECT_EQ(thinking.rfind(c.thinking, 0), 0u) << thinking;
+        else
+            EXPECT_EQ(thinking, "");
+        const std::string lastXboard = Captured([] { PrintFinalXboardThinking(); });
+        EXPECT_EQ(lastXboard.rfind(c.lastXboard, 0), 0u) << lastXboard;
+        EXPECT_NE(lastXboard.find(" e2e4 e7e5\n"), std::string::npos) << lastXboard;
+        const std::string lastUci = Captured([] { PrintFinalUciInfo(); });
+        EXPECT_TRUE(Matches(lastUci, std::string("info ") + c.lastUci + " [^\n]* pv e2e4 e7e5\n"))
+            << lastUci;
+    }
+    // Thinking output off: no last line either.
+    PostFlag = 0;
+    EXPECT_EQ(Captured([] { PrintFinalXboardThinking(); }), "");
 }
 
 TEST_F(SearchOutput, UciInfoLineFormat) {
@@ -271,7 +332,8 @@ TEST_F(SearchOutput, MultiPvBlock) {
     EXPECT_TRUE(Matches(running, "info multipv 1 depth 5 [^\n]* pv e2e4 e7e5\n")) << running;
 
     // The block that ends a search: every line at any node count, no bound
-    // mark, a move never finished at depth 0; with the list done, its last
+    // mark, a move never finished at depth 0 without a score of this search
+    // (cp 0, not the -10 it was left with); with the list done, its last
     // move stands as the current one.
     NodeCount = 20000;
     RootBestIndex = 2;
@@ -280,7 +342,7 @@ TEST_F(SearchOutput, MultiPvBlock) {
     EXPECT_TRUE(Matches(final,
                         "info multipv 1 depth 5 seldepth 9 score mate 3 nodes 20000 [^\n]* "
                         "currmove d2d4 currmovenumber 2 pv e2e4 e7e5\n"
-                        "info multipv 2 depth 0 seldepth 9 score cp -10 nodes 20000 [^\n]* "
+                        "info multipv 2 depth 0 seldepth 9 score cp 0 nodes 20000 [^\n]* "
                         "currmove d2d4 currmovenumber 2 pv d2d4 d7d5\n"))
         << final;
 
@@ -289,6 +351,7 @@ TEST_F(SearchOutput, MultiPvBlock) {
     Limits.mateMoves = 1;
     RootScore[0] = 32699;
     RootScore[1] = 32697;
+    RootDepth[1] = 4;
     const std::string mateSearch = Captured([] { PrintFinalUciMultiPvInfo(); });
     EXPECT_TRUE(Matches(mateSearch, "info multipv 1 [^\n]* score mate 1 nodes [^\n]*\n"
                                     "info multipv 2 [^\n]* score cp 0 nodes [^\n]*\n"))

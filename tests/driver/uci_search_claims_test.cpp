@@ -5,12 +5,14 @@
 // and over xboard its thinking lines show what its UCI lines show. Each
 // case runs its searches in order in one fresh engine, in a directory
 // holding the repository's evaluation values, with the book off; searches
-// end by their own depth or node limits, or, in a mate search, with the
-// first mate found within its limit.
+// end by their own depth or node limits, in a mate search with the first
+// mate found within its limit, or by a "stop" sent in one write with the
+// "go", which the search reads at its first look at the input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -51,6 +53,19 @@ const char* const PawnEndingFen = "8/3k4/8/8/3PK3/8/8/8 w - - 0 1";
 const char* const RookOnSeventhFen = "r4q1k/p2bR1rp/2p2Q1N/5p2/5p2/2P5/PP3PPP/R5K1 w - - 0 1";
 // Rf8+ mates in 3, and there is no mate in 2; a2a3 loses the queen.
 const char* const RookSacrificeFen = "r3q1kr/ppp5/3p2pQ/8/3PP1b1/5R2/PPP3P1/5RK1 w - - 0 1";
+// White mates in 6 (b5b2 mates in 7, e7d8r in 6); black's rooks and the
+// pawns on both sides give the search long lines to refute.
+const char* const RookAndPawnsFen = "r2r4/PP2P3/1KP5/1R6/R7/8/4k3/8 w - - 1 14";
+// Black, to move, is mated in 6.
+const char* const MatedInSixFen = "3R4/6P1/3P4/4P3/8/7P/4k1PK/8 b - - 0 21";
+// Queen and knight against queen: white mates in 5.
+const char* const QueenAndKnightFen = "k7/8/8/8/8/8/q7/1QN4K w - - 0 1";
+// Two queens mate at once (Qa5), but the search's first root moves run long
+// chains of checks: its first iteration takes over 100,000 nodes.
+const char* const TwoQueensFen = "3Q4/7p/8/3Q4/1k4pP/5p2/5P1P/5K2 w - - 2 1";
+// Three queens each: the first root move's first search takes over 2000
+// nodes.
+const char* const ThreeQueensFen = "qqq1k3/8/8/8/8/8/P7/QQQ1K3 w - - 0 1";
 // A middle game with no mate within 4 for either side.
 const char* const KiwipeteFen =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
@@ -303,17 +318,40 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
         // not in the line shown from the table before a search, whatever
         // search comes next.
         {"after a failed go mate 1", {}, NoMateInOneFen,
-         {{"", "go mate 1", "", "^info depth 100 .* score cp 0 ", " score mate "},
+         {{"", "go mate 1", "", "^info depth 99 .* score cp 0 ", " score mate "},
           {"ucinewgame", "go nodes 1", "", "^info depth ", " score mate [0-9]"},
           {"", "go depth 2", "", "^info depth 2 ", " score mate [0-9]"},
-          {"", "go mate 2", "", "^info depth 100 .* score cp 0 ", " score mate "}}},
+          {"", "go mate 2", "", "^info depth 99 .* score cp 0 ", " score mate "}}},
         {"after a failed go mate 1 in a game from the start, MultiPV", multiPv3, OpeningMoves,
          {{"", "go mate 1", "", "^info multipv 1 depth 99 ", " score mate "},
           {"setoption name MultiPV value 1", "go nodes 1", "", "^info depth ",
            " score mate [0-9]"},
           {"", "go depth 3", "", "^info depth 3 ", " score mate [0-9]"}}},
+        // A search ends with a score and a depth of its own: its node limit
+        // ends it only after its first iteration (with "go nodes 1" it
+        // showed the start position at cp 31000, the last search's mate as
+        // the largest score that is no mate, at a depth it had not done),
+        // and one stopped before it found a score shows depth 0 and cp 0.
+        {"go nodes 1 after a search that mates", {ScholarsMateMoves, "go depth 6"},
+         "position startpos",
+         {{"", "go nodes 1", "", "^info depth 2 seldepth [0-9]+ score cp -?[0-9]{1,2} nodes ",
+           " score cp -?31000 | score mate "}}},
+        {"go nodes 1 after a search that mates, MultiPV",
+         {"setoption name MultiPV value 3", ScholarsMateMoves, "go depth 6"}, "position startpos",
+         {{"", "go nodes 1", "", "^info multipv 1 depth 2 seldepth [0-9]+ score cp -?[0-9]{1,2} ",
+           " score cp -?31000 | score mate | depth 0 "}}},
+        // Stopped at its first look at the input, 2000 nodes in, before its
+        // first move's search ended, a search showed depth 2 and its start
+        // score.
+        {"stopped in the first iteration", {ScholarsMateMoves, "go depth 6"}, ThreeQueensFen,
+         {{"", "go wtime 300 btime 300\nstop", "", "^info depth 0 seldepth [0-9]+ score cp 0 nodes ",
+           " score cp -?31000 | score mate |^info depth [1-9]"}}},
+        // The first iteration sees the mate in one that its first 2000 nodes
+        // do not.
+        {"go nodes 1 on a mate in one", {}, TwoQueensFen,
+         {{"", "go nodes 1", "d8a5", "^info depth [2-4] .* score mate 1 .* pv d8a5$", ""}}},
         {"after a failed go mate 1 in a game from the start", {}, OpeningMoves,
-         {{"", "go mate 1", "", "^info depth 100 .* score cp 0 ", " score mate "},
+         {{"", "go mate 1", "", "^info depth 99 .* score cp 0 ", " score mate "},
           {"", "go nodes 1", "", "^info depth ", " score mate [0-9]"},
           {"", "go depth 3", "", "^info depth 3 ", " score mate [0-9]"}}},
     };
@@ -347,10 +385,48 @@ TEST(UciSearchClaims, MatesShownAreSearchedAndFound) {
     }
 }
 
-// The thinking lines of the console and xboard ("depth score time nodes
-// pv") show a mate search's score as its UCI lines do: 0 until it has a
-// mate within its limit, then that mate, never its inner answer "no mate
-// within N" (the score of a mate in N + 1 moves: 32758 for N = 4).
+// The thinking lines "depth score centiseconds nodes pv" of one search at
+// the console or over xboard, from a fresh engine without pondering.
+struct ThinkingRun {
+    std::vector<std::string> lines;  // the thinking lines, in order
+    std::string move;                // the "move" line that ended the search
+};
+
+const std::vector<std::string> Console = {};
+const std::vector<std::string> Xboard = {"xboard", "protover 2"};
+
+// Chooses the protocol with its lines, sets the position, sends the
+// search's lines at once and collects what it prints up to its move.
+ThinkingRun RunThinking(const std::vector<std::string>& protocol, const char* fen,
+                        const std::string& go) {
+    EnginePipe engine(ScratchDirWithValues());
+    for (const std::string& line : protocol) engine.Send(line);
+    engine.Send("easy");
+    engine.Send("post");
+    engine.Send(std::string("setboard ") + fen);
+    const size_t start = engine.lines.size();
+    engine.Send(go);
+    ThinkingRun run;
+    EXPECT_TRUE(engine.WaitFor("move ", SearchMs, &run.move)) << engine.Transcript();
+    static const std::regex thinking(R"(^[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( .*)?$)");
+    for (size_t i = start; i < engine.lines.size(); i++)
+        if (std::regex_match(engine.lines[i], thinking)) run.lines.push_back(engine.lines[i]);
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+    return run;
+}
+
+std::string ThinkingScore(const std::string& line) {
+    const size_t first = line.find(' ');
+    return line.substr(first + 1, line.find(' ', first + 1) - first - 1);
+}
+
+// The thinking lines of the console and xboard show a mate search's score
+// as its UCI lines do: 0 until it has a mate within its limit, then that
+// mate, never its inner answer "no mate within N" (the score of a mate in
+// N + 1 moves: 32758 for N = 4), nor a bound on a mate within N (a mate in
+// 2N plies, 32747 for N = 10), which lines without a bound mark would show
+// as a mate of that distance.
 TEST(ThinkingLineClaims, MateSearchShowsItsAnswer) {
     struct ThinkingCase {
         const char* name;
@@ -362,34 +438,83 @@ TEST(ThinkingLineClaims, MateSearchShowsItsAnswer) {
     // The searches print lines as they go: each takes far more than the
     // 100,000 nodes before the first one.
     const ThinkingCase cases[] = {
-        {"console, no mate within 4", {}, KiwipeteFen, "go mate 4 depth 16", "0"},
-        {"xboard, no mate within 4", {"xboard", "protover 2"}, KiwipeteFen, "go mate 4 depth 16",
-         "0"},
-        // A mate within 10 moves shows from 32747 up (32767 - 20, the bound
-        // a lower-bound line may show); "no mate within 10" is 32746.
-        {"console, a mate within 10", {}, KnightAndRookFen, "go mate 10", "0|327(4[7-9]|[56][0-9])"},
+        {"console, no mate within 4", Console, KiwipeteFen, "go mate 4 depth 16", "0"},
+        {"xboard, no mate within 4", Xboard, KiwipeteFen, "go mate 4 depth 16", "0"},
+        // A mate within 10 moves shows from 32748 up (32767 - 19, a mate in
+        // ten moves).
+        {"console, a mate within 10", Console, KnightAndRookFen, "go mate 10",
+         "0|327(4[89]|[56][0-9])"},
+        {"xboard, a mate within 10", Xboard, RookAndPawnsFen, "go mate 10",
+         "0|327(4[89]|[56][0-9])"},
     };
-    const std::regex thinking(R"(^([0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)( .*)?$)");
     for (const ThinkingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EnginePipe engine(ScratchDirWithValues());
-        for (const std::string& line : c.protocol) engine.Send(line);
-        engine.Send("easy");
-        engine.Send("post");
-        engine.Send(std::string("setboard ") + c.fen);
-        const size_t start = engine.lines.size();
-        engine.Send(c.go);
-        ASSERT_TRUE(engine.WaitFor("move ", SearchMs)) << engine.Transcript();
-        int lines = 0;
-        std::smatch found;
-        for (size_t i = start; i < engine.lines.size(); i++) {
-            if (!std::regex_match(engine.lines[i], found, thinking)) continue;
-            lines++;
-            EXPECT_TRUE(std::regex_match(found[2].str(), std::regex(c.score))) << engine.lines[i];
-        }
-        EXPECT_GE(lines, 2) << engine.Transcript();
-        engine.Send("quit");
-        EXPECT_EQ(engine.WaitExit(ReplyMs), 0);
+        const ThinkingRun run = RunThinking(c.protocol, c.fen, c.go);
+        for (const std::string& line : run.lines)
+            EXPECT_TRUE(std::regex_match(ThinkingScore(line), std::regex(c.score))) << line;
+        EXPECT_GE(run.lines.size(), 2u);
+    }
+}
+
+// Whether a score a thinking line shows can be a mate distance: the side to
+// move mates with a move of its own, after an odd number of plies, and is
+// mated after an even number (xboard shows a mate in n plies as 32767 - n).
+bool IsMateDistanceOfTheBoard(int shown) {
+    if (std::abs(shown) <= 31067) return true;
+    const int plies = 32767 - std::abs(shown);
+    return shown > 0 ? plies % 2 == 1 : plies % 2 == 0;
+}
+
+// Every score a thinking line shows is one its search found. A bound (a
+// fail high or low of an aspiration window, which these lines cannot mark)
+// shows no mate distance it has not found, nor does an exact score taken
+// from two searches that failed on one edge; and the line that ends a
+// search shows a score of its own at the depth that found it, also when its
+// node count or clock ran out in the first iteration.
+TEST(ThinkingLineClaims, EveryScoreWasFound) {
+    struct ThinkingCase {
+        const char* name;
+        std::vector<std::string> protocol;
+        const char* fen;
+        const char* go;
+        const char* lastLine;  // the search's last line matches this
+        const char* move;      // and its move line this
+    };
+    // The mates were counted by brute force with python-chess: white mates
+    // in 6 (11 plies) on RookAndPawnsFen and in 5 (9 plies) on
+    // QueenAndKnightFen, in no fewer moves, and black is mated in 6 (12
+    // plies) on MatedInSixFen.
+    const ThinkingCase cases[] = {
+        // The fail high of e7d8r over the mate in 7 of b5b2 showed 32755,
+        // a mate in 12 plies for the side to move.
+        {"xboard, a mate in 6", Xboard, RookAndPawnsFen, "sd 8\ngo", "8 32756 .*", "move .*"},
+        {"console, a mate in 6", Console, RookAndPawnsFen, "sd 8\ngo", "8 32756 .*", "move .*"},
+        // A re-search that failed low where a null window had failed high
+        // showed -32752, black mated in 15 plies, as exact.
+        {"xboard, mated in 6", Xboard, MatedInSixFen, "sd 8\ngo", "8 -32755 .*", "move .*"},
+        {"console, mated in 6", Console, MatedInSixFen, "sd 8\ngo", "8 -32755 .*", "move .*"},
+        // Deeper down, a node's re-search above a null window's score failed
+        // low there and showed 32747, a mate in 20 plies, as exact.
+        {"xboard, a mate in 5 by queen and knight", Xboard, QueenAndKnightFen, "sd 9\ngo",
+         "9 32758 .*", "move .*"},
+        {"console, a mate in 5 by queen and knight", Console, QueenAndKnightFen, "sd 9\ngo",
+         "9 32758 .*", "move .*"},
+        // With the clock all but gone the search stopped at its first look
+        // at it, 2002 nodes into the first iteration: "2 1114 0 2002 d5f3"
+        // (its start score, 0, as it stood then), missing the mate in one.
+        {"xboard, out of time in the first iteration", Xboard, TwoQueensFen,
+         "time 1\notim 1\ngo", "[2-4] 32766 [0-9]+ [0-9]+ d8a5", "move d8a5"},
+        {"console, out of time in the first iteration", Console, TwoQueensFen,
+         "time 1\notim 1\ngo", "[2-4] 32766 [0-9]+ [0-9]+ d8a5", "move d8a5"},
+    };
+    for (const ThinkingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ThinkingRun run = RunThinking(c.protocol, c.fen, c.go);
+        ASSERT_FALSE(run.lines.empty());
+        for (const std::string& line : run.lines)
+            EXPECT_TRUE(IsMateDistanceOfTheBoard(std::stoi(ThinkingScore(line)))) << line;
+        EXPECT_TRUE(std::regex_match(run.lines.back(), std::regex(c.lastLine))) << run.lines.back();
+        EXPECT_TRUE(std::regex_match(run.move, std::regex(c.move))) << run.move;
     }
 }
 

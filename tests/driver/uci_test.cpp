@@ -1170,8 +1170,15 @@ const char* const QueenEndingFen = "8/5pk1/6p1/8/3q4/6P1/5PK1/4Q3 w - - 0 1";
 const char* const KiwipeteFen =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
+// A node limit ends the search at its count once the first iteration is
+// done; one reached before ends the search with that iteration (depth 2),
+// so that the move comes with a score and a depth of the search's own. The
+// first iterations here take from some hundred nodes to over a hundred
+// thousand (long chains of checks), fewer with the table of the searches
+// before.
 TEST(Uci, NodeLimitEndsTheSearchAtItsCount) {
     UciEngine engine;
+    int pastTheLimit = 0, atTheLimit = 0;
     for (const char* fen : {KiwipeteFen, TwoQueensFen, QueenEndingFen}) {
         for (int limit : {1, 100, 5000, 100000}) {
             SCOPED_TRACE(std::string(fen) + ", go nodes " + std::to_string(limit));
@@ -1180,12 +1187,37 @@ TEST(Uci, NodeLimitEndsTheSearchAtItsCount) {
                 engine.StartSearch("position fen " + std::string(fen), "go nodes " + std::to_string(limit));
             const std::string best = engine.BestMove();
             ASSERT_TRUE(std::regex_match(best, BestMoveLine)) << engine.Transcript();
-            const int nodes = LastFigures(engine.LinesFrom(start)).nodes;
-            // None of these searches ends by itself this early.
-            EXPECT_GE(nodes, limit) << engine.Transcript();
-            EXPECT_LE(nodes, limit + 10) << engine.Transcript();
+            const std::vector<std::string> lines = engine.LinesFrom(start);
+            const int nodes = LastFigures(lines).nodes;
+            // None of these searches ends by itself this early, but on the
+            // mate in one of the two queens, which every first iteration
+            // sees (the searches after the first find it in the table).
+            bool mateInOne = false;
+            for (const std::string& line : lines)
+                mateInOne = mateInOne || (line.rfind("info depth ", 0) == 0 &&
+                                          line.find(" score mate 1 ") != std::string::npos);
+            EXPECT_EQ(mateInOne, std::string(fen) == TwoQueensFen) << engine.Transcript();
+            if (!mateInOne) {
+                EXPECT_GE(nodes, limit) << engine.Transcript();
+            }
+            if (nodes <= limit + 10) {
+                atTheLimit++;
+                continue;
+            }
+            // Past the limit only to finish the first iteration: nothing
+            // deeper, and the last line shows that iteration.
+            pastTheLimit++;
+            EXPECT_EQ(DeepestDepth(lines), 2) << engine.Transcript();
+            int lastDepth = -1;
+            for (const std::string& line : lines)
+                if (line.rfind("info depth ", 0) == 0) lastDepth = Field(line, "depth");
+            EXPECT_EQ(lastDepth, 2) << engine.Transcript();
         }
     }
+    // Both ways occur: small limits end with the first iteration, and
+    // others at their count.
+    EXPECT_GT(pastTheLimit, 0);
+    EXPECT_GT(atTheLimit, 0);
 }
 
 TEST(Uci, NodeCountThatIsNoLimit) {

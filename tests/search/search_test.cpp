@@ -207,9 +207,11 @@ TEST_F(SearchTest, PollStopsTheSearch) {
         u64 nodeLimit;
         i32 depthLimit, budget, pondering;
         bool quiescence, stops;
+        bool firstIterationDone = true;
     };
     // The quiescence search is entered with the countdown run out, so its
-    // first node polls.
+    // first node polls. Neither the limit nor the clock ends the first
+    // iteration.
     const Case cases[] = {
         {"node limit", 2000, 100, TimeUnlimitedCs, 0, false, true},
         {"timed search out of time", 0, TimedSearchDepth, 0, 0, false, true},
@@ -218,6 +220,10 @@ TEST_F(SearchTest, PollStopsTheSearch) {
         {"quiescence search at the node limit", 1, 100, TimeUnlimitedCs, 0, true, true},
         {"quiescence search out of time", 0, TimedSearchDepth, 0, 0, true, true},
         {"quiescence search out of time but pondering", 0, TimedSearchDepth, 0, 1, true, false},
+        {"node limit in the first iteration", 2000, 100, TimeUnlimitedCs, 0, false, false, false},
+        {"out of time in the first iteration", 0, TimedSearchDepth, 0, 0, false, false, false},
+        {"quiescence search at the node limit in the first iteration", 1, 100, TimeUnlimitedCs, 0,
+         true, false, false},
     };
     PipedStdin input;  // nothing arrives
     for (const Case& c : cases) {
@@ -227,6 +233,7 @@ TEST_F(SearchTest, PollStopsTheSearch) {
         MoveStack[0].move = M("e1g1");
         MoveStackTop = 1;
         Limits.nodeLimit = c.nodeLimit;
+        FirstIterationDone = c.firstIterationDone;
         SearchDepthLimit = c.depthLimit;
         TimeBudgetCs = c.budget;
         TimeHardLimitCs = c.budget;
@@ -248,6 +255,7 @@ TEST_F(SearchTest, PollStopsTheSearch) {
         PonderingNow = 0;
     }
     Limits.nodeLimit = 0;
+    FirstIterationDone = false;
     TimeBudgetCs = TimeUnlimitedCs;
     TimeHardLimitCs = TimeUnlimitedCs;
 }
