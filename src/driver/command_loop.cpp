@@ -38,12 +38,8 @@ i32 TokensInLine = 0;
 
 void RunLinesDueAfterMove();
 
-// A new search starts from a clean slate of UCI restrictions.
-void ThinkAfterMove() {
-    PonderSearch = 0;
-    SearchMovesCount = 0;
-    ThinkAndMove(NoGoWords, RunLinesDueAfterMove);
-}
+// The engine answers a move, timed by the standing control.
+void ThinkAfterMove() { ThinkAndMove(NoGoWords, RunLinesDueAfterMove); }
 
 // ---------------------------------------------------------------------------
 // The commands. Each is given the line it runs on; the words of UCI and of
@@ -582,8 +578,7 @@ bool HoldLine(const char* line) {
         PendingMove = NoMove;
         PonderInterrupted = 1;
     }
-    AwaitingStop = 0;
-    board.SearchAbort = 1;
+    board.SearchAbort = StoppedByInput;
     return true;
 }
 
@@ -596,7 +591,7 @@ bool HandleAnalysisLine(const Command& command, const char* line) {
         return false;
     }
     if (!HoldSearchLine(line)) return false;
-    board.SearchAbort = 1;
+    board.SearchAbort = StoppedByInput;
     return true;
 }
 

@@ -37,45 +37,42 @@ void WindOwnClock(const LevelRecord& control) {
     }
 }
 
-// The search is timed as the move of a game under this control with that
-// much left on the engine's clock.
-void TimeAsUnder(const LevelRecord& control, i64 leftCs) {
-    Limits.moveTimeCs = 0;
-    Limits.clockCs = i32(std::clamp<i64>(leftCs, INT32_MIN, INT32_MAX));
-    Limits.incrementCs = control.incrementCs;
-    Limits.movesToGo = control.moves;
-    Limits.movesPerControl = true;
-    Limits.controlBaseCs = control.baseCs;
-    AllocateTime();
-}
-
-// No move outlasts the patience of a GUI that sends no clock.
-void CapMoveAt(i32 longestCs) {
-    TimeHardLimitCs = std::min(TimeHardLimitCs, longestCs);
-    TimeBudgetCs = std::min(TimeBudgetCs, TimeHardLimitCs);
+// The limits timed as the move of a game under this control with that much
+// left on the engine's clock, and no move longer than longestCs.
+SearchLimitsRecord UnderControl(SearchLimitsRecord limits, const LevelRecord& control, i64 leftCs,
+                                i32 longestCs) {
+    limits.moveTimeCs = 0;
+    limits.clockCs = i32(std::clamp<i64>(leftCs, INT32_MIN, INT32_MAX));
+    limits.incrementCs = control.incrementCs;
+    limits.movesToGo = control.moves;
+    limits.movesPerControl = true;
+    limits.controlBaseCs = control.baseCs;
+    limits.longestMoveCs = longestCs;
+    return limits;
 }
 
 std::string MinutesText(i32 cs) { return std::to_string(cs / 6000) + " minutes"; }
 
 }  // namespace
 
-void AllocateOwnClockTime() {
+SearchLimitsRecord OwnClockLimits(SearchLimitsRecord standing) {
     const bool level = LevelInForce();
     const LevelRecord defaultControl{0, DefaultControlCs, 0};
     WindOwnClock(level ? Control.level : defaultControl);
     const OwnClockRecord& clock = Control.ownClock;
-    TimeAsUnder(clock.control, clock.leftCs);
-    if (!level)
-        CapMoveAt(DefaultControlLongestMoveCs);
-    else if (InXboardMode())
-        CapMoveAt(OwnClockLongestMoveCs);
+    // The console's level keeps its whole plan: nobody there gives up.
+    const i32 longest = !level ? DefaultControlLongestMoveCs : InXboardMode() ? OwnClockLongestMoveCs : 0;
+    return UnderControl(standing, clock.control, clock.leftCs, longest);
 }
 
-void AllocateLeftWithoutLimitTime() {
+SearchLimitsRecord LeftWithoutLimitLimits(SearchLimitsRecord limits) {
+    return UnderControl(limits, {LeftWithoutLimitMoves, DefaultControlCs, 0}, DefaultControlCs,
+                        DefaultControlLongestMoveCs);
+}
+
+void SayLeftWithoutLimit() {
     PrintComment("no limit left: this move is played as under " + std::to_string(LeftWithoutLimitMoves) +
                  " moves in " + MinutesText(DefaultControlCs));
-    TimeAsUnder({LeftWithoutLimitMoves, DefaultControlCs, 0}, DefaultControlCs);
-    CapMoveAt(DefaultControlLongestMoveCs);
 }
 
 void MoveOnOwnClock(i64 ownMs) {

@@ -32,17 +32,14 @@ extern bool RootListRestricted;
 // last capture, else 0; the search spends less time on such a move.
 extern Move EasyMove;
 
-// The searchmoves restriction of UCI "go": the root list keeps only these
-// moves while the count is above 0 (unless none of them is legal).
-extern Move SearchMoves[MaxRootMoves];
-extern i32 SearchMovesCount;
-
 // Start value of the node count of root move i: a first sort by nodes keeps
 // the generation order.
 constexpr u64 RootNodesStart = 512;
 
 // Announces a game ended by rule (outside UCI mode), then builds the root
-// list: legal moves in the picker's order at ply 0, the transposition
+// list: legal moves in the picker's order at ply 0 (only those of the
+// search's searchmoves list, Limits.searchMoves, when it names a legal
+// one), the transposition
 // table's move first, RootScore[0] from the table when its move leads the
 // list, else from the last search (a mate of it as the largest score that
 // is no mate), and EasyMove. Prints one thinking line when the table had a

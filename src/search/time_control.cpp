@@ -36,15 +36,8 @@ void RaiseDrawScoreByTime(i64 usable) {
     DrawScore = DrawScoreByTime[index];
 }
 
-}  // namespace
-
-void AllocateTime() {
-    // A fixed time per move is both the budget and the hard limit.
-    if (Limits.moveTimeCs != 0) {
-        TimeBudgetCs = TimeHardLimitCs = ClampLimit(Limits.moveTimeCs);
-        return;
-    }
-
+// The budget and hard limit the clock and the moves to go allow.
+void AllocateByClock() {
     // What this move costs outside the search is gone before it starts.
     const i64 overhead = MoveOverheadCs();
     const i64 clock = i64(Limits.clockCs) - overhead;
@@ -99,6 +92,21 @@ void AllocateTime() {
     TimeBudgetCs = ClampLimit(budget < 2 ? 1 : budget);
 
     RaiseDrawScoreByTime(usable);
+}
+
+}  // namespace
+
+void AllocateTime() {
+    // A fixed time per move is both the budget and the hard limit.
+    if (Limits.moveTimeCs != 0)
+        TimeBudgetCs = TimeHardLimitCs = ClampLimit(Limits.moveTimeCs);
+    else
+        AllocateByClock();
+    // An interface that sends no clock may give up waiting.
+    if (Limits.longestMoveCs > 0) {
+        TimeHardLimitCs = std::min(TimeHardLimitCs, Limits.longestMoveCs);
+        TimeBudgetCs = std::min(TimeBudgetCs, TimeHardLimitCs);
+    }
 }
 
 i32 SetMoveOverhead(i32 ms) {
