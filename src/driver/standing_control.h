@@ -37,6 +37,9 @@ struct OwnClockRecord {
     bool announced = false;
 };
 
+// The two time controls, "st" and "level", are alternatives: each given
+// takes over from the other, so that at most one of them is set. "sd"
+// holds beside either.
 struct StandingControlRecord {
     i32 moveTimeCs = 0;             // "st": fixed time per move, 0 = none
     i32 depthLimit = NoDepthLimit;  // "sd"
