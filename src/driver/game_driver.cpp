@@ -75,7 +75,7 @@ i32 RunSearch(const GoWords& go) {
     // The engine's own time for its move runs from here, or from the ponder
     // hit that makes a ponder search the real one.
     if (!UciMode && !go.limits.ponder) StartMoveAccount(false);
-    TimeSearch(go, SearchStartTime);
+    TimeSearch(go, SearchStartTime, GameMoveNumber());
     if (LastSearchTiming == SearchTiming::DefaultControl) SayLeftWithoutLimit();
     const i32 depthLimit = LastSearchTiming == SearchTiming::Untimed ? Limits.depthLimit : TimedSearchDepth;
     // Input that has already ended cannot stop a search that waits for it.
@@ -102,7 +102,7 @@ void HoldForStop() {
 // "go ponder") still gets its answer only then.
 void AnswerWithoutSearch(const GoWords& go, const char* consoleLine) {
     board.SearchAbort = 0;
-    TimeSearch(go, ClockCs());
+    TimeSearch(go, ClockCs(), GameMoveNumber());
     HoldForStop();
     AnswerWithoutMove(consoleLine);
     Limits = SearchLimitsRecord();
@@ -231,7 +231,7 @@ AfterMove StartPondering() {
         NewGameRequested = 0;
         SearchStartTime = ClockCs();
         // Bounded by the standing control's depth, and by its second.
-        MakeSearchLimits(PonderWords, SearchStartTime);
+        MakeSearchLimits(PonderWords, SearchStartTime, GameMoveNumber());
         // The silent search is the opponent's: the game stays the engine's
         // own, so that "new" meanwhile judges it as it stood after the
         // engine's move (the engine not to move).

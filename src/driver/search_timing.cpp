@@ -70,12 +70,13 @@ void SetTimeCheckInterval() {
 
 }  // namespace
 
-SearchTiming MakeSearchLimits(const GoWords& go, i64 fromCs) {
+SearchTiming MakeSearchLimits(const GoWords& go, i64 fromCs, i32 moveNumber) {
     SearchLimitsRecord limits = go.namesLimits ? go.limits : StandingLimits();
     // Pondering and the searchmoves list are the go's, whatever bounds it.
     limits.ponder = go.limits.ponder;
     limits.searchMoves = go.limits.searchMoves;
     limits.timedFromCs = fromCs;
+    limits.moveNumber = moveNumber;
     const SearchTiming timing = TimingOf(limits, go);
     if (timing == SearchTiming::OwnClock)
         limits = OwnClockLimits(limits);
@@ -85,10 +86,10 @@ SearchTiming MakeSearchLimits(const GoWords& go, i64 fromCs) {
     return timing;
 }
 
-void TimeSearch(const GoWords& go, i64 fromCs) {
+void TimeSearch(const GoWords& go, i64 fromCs, i32 moveNumber) {
     SearchWords = go;
     DrawScore = 0;
-    LastSearchTiming = MakeSearchLimits(go, fromCs);
+    LastSearchTiming = MakeSearchLimits(go, fromCs, moveNumber);
     if (LastSearchTiming == SearchTiming::Untimed) {
         TimeBudgetCs = TimeUnlimitedCs;
         TimeHardLimitCs = TimeUnlimitedCs;
@@ -104,7 +105,9 @@ void MakeRealSearchAtPonderHit() {
     StartMoveAccount(true);
     GoWords words = SearchWords;
     words.limits.ponder = false;
-    TimeSearch(words, ClockCs());
+    // The board stands somewhere in the search's tree: the move is the one
+    // the search was made for.
+    TimeSearch(words, ClockCs(), Limits.moveNumber);
     // A ponder search begun with no clock to go by watches the one it has
     // now.
     if (LastSearchTiming != SearchTiming::Untimed) SearchDepthLimit = TimedSearchDepth;

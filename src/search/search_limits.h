@@ -43,6 +43,9 @@ struct SearchLimitsRecord {
     i32 movesToGo = 0;
     bool movesPerControl = false;
     i32 controlBaseCs = 0;  // base time of the control: what a draw's worth is measured against
+    // The game's move number of the position searched (the root), from the
+    // game's first move: a level's control falls by it.
+    i32 moveNumber = 1;
     // No move takes longer than this, whatever the clock allows: the
     // patience of an interface that sends no clock. 0 = none.
     i32 longestMoveCs = 0;

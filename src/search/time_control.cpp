@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "board/make_move.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ void AllocateByClock() {
     const i64 usable = clock * 95 / 100 - 1;
     const i64 halfUsable = usable >> 1;
     // Counted from the game's first move, also after a set-up position.
-    const i64 moveNumber = GameMoveNumber();
+    const i64 moveNumber = Limits.moveNumber;
     const i64 increment = Limits.incrementCs;
     // Each move still to come before the control loses the overhead too;
     // without an increment nothing gives it back, so the plan pays for it

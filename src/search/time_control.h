@@ -29,8 +29,8 @@ constexpr i32 DrawScoreByTime[DrawScoreByTimeSize] = {50, 40, 32, 26, 22, 20, 18
                                                       14, 13, 12, 11, 10, 9,  8,  7,  6,  5};
 
 // Sets TimeBudgetCs and TimeHardLimitCs for the coming search from its
-// limits (Limits: the clock, the increment, the moves to go) and the game's
-// move number, and may raise DrawScore (which the caller has set to 0). A
+// limits (Limits: the clock, the increment, the moves to go, the game's
+// move number), and may raise DrawScore (which the caller has set to 0). A
 // fixed time per move (Limits.moveTimeCs) overrides everything else. The
 // move overhead is taken off the clock first, and the hard limit never
 // plans to let the clock fall below a reserve of MoveOverheadReserve

@@ -337,13 +337,16 @@ TEST(StandingControl, APonderHitTimesTheMoveByTheClockSentWithIt) {
 // running down, move 41 with the next period's time added. No move plans
 // more than half the clock it was sent with, none takes more than that
 // clock (the plan is the engine's bound; the move's time is the machine's
-// too), and move 41 plans with the new period's time.
+// too). The moves before the control plan with the moves left to it (some
+// 2.8 s and 1.4 s of the 6 s and 3 s sent) and move 41 with the new
+// period's time, counted from the position searched, not from where the
+// ponder search stood in its tree when the reply came.
 TEST(StandingControl, APonderingGameOverTheEndOfALevelsPeriod) {
     const std::string start = "xboard\nprotover 2\nnew\nhard\nnopost\ndebug on\nlevel 40 0:30 0\nforce\n";
     const Row row{"xboard: hint replies over the end of the period",
                   {Planned(start + StartAtMove(38) + "\ntime 1000\notim 6000\ngo", "Hint: ", -1, 5000, 10000),
-                   Planned("time 600\notim 6000\n{hint}", "Hint: ", -1, 3000, 6000),
-                   Planned("time 300\notim 6000\n{hint}", "Hint: ", -1, 1500, 3000),
+                   Planned("time 600\notim 6000\n{hint}", "Hint: ", 2000, 3000, 6000),
+                   Planned("time 300\notim 6000\n{hint}", "Hint: ", 1000, 1500, 3000),
                    Planned("time 3300\notim 6000\n{hint}", "Hint: ", 1000, 16500, 33000)},
                   {},
                   {}};
