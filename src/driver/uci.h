@@ -44,4 +44,3 @@ void UciPonderHit();
 
 // "debug on|off".
 void UciDebug(i32 tokenCount);
-

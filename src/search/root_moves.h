@@ -38,14 +38,13 @@ constexpr u64 RootNodesStart = 512;
 
 // Announces a game ended by rule (outside UCI mode), then builds the root
 // list: legal moves in the picker's order at ply 0 (only those of the
-// search's searchmoves list, Limits.searchMoves, when it names a legal
-// one), the transposition
-// table's move first, RootScore[0] from the table when its move leads the
-// list, else from the last search (a mate of it as the largest score that
-// is no mate), and EasyMove. Prints one thinking line when the table had a
-// move. Returns 1 when the game is over: the side to move has no legal move
-// (mate or stalemate announced), or, outside UCI mode, a draw by rule was
-// announced (the list is built all the same); else 0.
+// search's searchmoves list, Limits.searchMoves, when it names a legal one),
+// the transposition table's move first, RootScore[0] from the table when its
+// move leads the list, else from the last search (a mate of it as the largest
+// score that is no mate), and EasyMove. Prints one thinking line when the
+// table had a move. Returns 1 when the game is over: the side to move has no
+// legal move (mate or stalemate announced), or, outside UCI mode, a draw by
+// rule was announced (the list is built all the same); else 0.
 i32 PrepareRootMoves();
 
 // The console's "moves" command: every root move with its ordering score.
