@@ -38,12 +38,8 @@ i32 TokensInLine = 0;
 
 void RunLinesDueAfterMove();
 
-// A new search starts from a clean slate of UCI restrictions.
-void ThinkAfterMove() {
-    PonderSearch = 0;
-    SearchMovesCount = 0;
-    ThinkAndMove(NoGoWords, RunLinesDueAfterMove);
-}
+// The engine answers a move, timed by the standing control.
+void ThinkAfterMove() { ThinkAndMove(NoGoWords, RunLinesDueAfterMove); }
 
 // ---------------------------------------------------------------------------
 // The commands. Each is given the line it runs on; the words of UCI and of
@@ -117,7 +113,8 @@ bool ReadsInRange(const std::string& text, i64 min, i64 max, i64* value, i32 dec
 // a second; digits past the hundredths are dropped); MOVES 0 is the whole
 // game on the clock. All three are needed, and some time in them: a part
 // missing, no number or a control with neither base time nor increment
-// keeps the control in force and says so.
+// keeps the control in force and says so. A level and "st" are the two
+// kinds of time control: the one given last is in force.
 void CommandLevel(const char* line) {
     const char* arguments = ArgumentsOf(line);
     const std::vector<std::string> words = WordsOf(arguments);
@@ -139,6 +136,7 @@ void CommandLevel(const char* line) {
         return;
     }
     Control.level = {i32(moves), i32(minutes * 6000 + seconds * 100), i32(incrementCs)};
+    Control.moveTimeCs = 0;
 }
 
 void CommandMoves(const char*) { ListRootMoves(); }
@@ -160,12 +158,14 @@ void CommandTune(const char* line) {
 }
 
 // Seconds per move, to the hundredth ("st 1.0", as python-chess sends
-// it); 0 in force stands for no limit.
+// it); 0 in force stands for no limit. It takes over from a level given
+// before it, as a level given after it takes over from it.
 void CommandSearchTime(const char* line) {
     const std::string kept = Control.moveTimeCs == 0 ? "none" : DecimalText(Control.moveTimeCs, 2);
     i64 cs = 0;
     if (!ReadSettingNumber(line, 1, INT32_MAX, kept.c_str(), &cs, 2)) return;
     Control.moveTimeCs = i32(cs);
+    Control.level = LevelRecord();
 }
 
 // "go" and its words, which hold for its one search: a bare "go" is timed
@@ -582,8 +582,7 @@ bool HoldLine(const char* line) {
         PendingMove = NoMove;
         PonderInterrupted = 1;
     }
-    AwaitingStop = 0;
-    board.SearchAbort = 1;
+    board.SearchAbort = StoppedByInput;
     return true;
 }
 
@@ -596,7 +595,7 @@ bool HandleAnalysisLine(const Command& command, const char* line) {
         return false;
     }
     if (!HoldSearchLine(line)) return false;
-    board.SearchAbort = 1;
+    board.SearchAbort = StoppedByInput;
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "board/game_record.h"
 #include "driver/command_replies.h"
 #include "driver/standing_control.h"
 #include "search/search_limits.h"
@@ -10,22 +9,22 @@
 
 namespace {
 
-// The control period of the coming move by the game's move number (from
-// the game's first move, also after a set-up position): under "level 40
-// ..." moves 1 to 40 are period 0, 41 to 80 period 1. A control for the
-// whole game has one period.
-i32 PeriodOfThisMove(i32 moves) { return moves > 0 ? (GameMoveNumber() - 1) / moves : 0; }
+// The control period of a move by its number in the game (from the game's
+// first move, also after a set-up position): under "level 40 ..." moves 1
+// to 40 are period 0, 41 to 80 period 1. A control for the whole game has
+// one period.
+i32 PeriodOfMove(i32 moveNumber, i32 moves) { return moves > 0 ? (moveNumber - 1) / moves : 0; }
 
 bool SameControl(const LevelRecord& a, const LevelRecord& b) {
     return a.moves == b.moves && a.baseCs == b.baseCs && a.incrementCs == b.incrementCs;
 }
 
 // Starts the clock for this control unless it already runs for it, and
-// credits each control period reached since with the control's time, as
-// a real clock does.
-void WindOwnClock(const LevelRecord& control) {
+// credits each control period reached since, up to the move moveNumber,
+// with the control's time, as a real clock does.
+void WindOwnClock(const LevelRecord& control, i32 moveNumber) {
     OwnClockRecord& clock = Control.ownClock;
-    const i32 period = PeriodOfThisMove(control.moves);
+    const i32 period = PeriodOfMove(moveNumber, control.moves);
     if (!clock.running || !SameControl(clock.control, control)) {
         // Running, the control, its base time left, from this period on,
         // not yet said.
@@ -37,45 +36,42 @@ void WindOwnClock(const LevelRecord& control) {
     }
 }
 
-// The search is timed as the move of a game under this control with that
-// much left on the engine's clock.
-void TimeAsUnder(const LevelRecord& control, i64 leftCs) {
-    Limits.moveTimeCs = 0;
-    Limits.clockCs = i32(std::clamp<i64>(leftCs, INT32_MIN, INT32_MAX));
-    Limits.incrementCs = control.incrementCs;
-    Limits.movesToGo = control.moves;
-    Limits.movesPerControl = true;
-    Limits.controlBaseCs = control.baseCs;
-    AllocateTime();
-}
-
-// No move outlasts the patience of a GUI that sends no clock.
-void CapMoveAt(i32 longestCs) {
-    TimeHardLimitCs = std::min(TimeHardLimitCs, longestCs);
-    TimeBudgetCs = std::min(TimeBudgetCs, TimeHardLimitCs);
+// The limits timed as the move of a game under this control with that much
+// left on the engine's clock, and no move longer than longestCs.
+SearchLimitsRecord UnderControl(SearchLimitsRecord limits, const LevelRecord& control, i64 leftCs,
+                                i32 longestCs) {
+    limits.moveTimeCs = 0;
+    limits.clockCs = i32(std::clamp<i64>(leftCs, INT32_MIN, INT32_MAX));
+    limits.incrementCs = control.incrementCs;
+    limits.movesToGo = control.moves;
+    limits.movesPerControl = true;
+    limits.controlBaseCs = control.baseCs;
+    limits.longestMoveCs = longestCs;
+    return limits;
 }
 
 std::string MinutesText(i32 cs) { return std::to_string(cs / 6000) + " minutes"; }
 
 }  // namespace
 
-void AllocateOwnClockTime() {
+SearchLimitsRecord OwnClockLimits(SearchLimitsRecord standing) {
     const bool level = LevelInForce();
     const LevelRecord defaultControl{0, DefaultControlCs, 0};
-    WindOwnClock(level ? Control.level : defaultControl);
+    WindOwnClock(level ? Control.level : defaultControl, standing.moveNumber);
     const OwnClockRecord& clock = Control.ownClock;
-    TimeAsUnder(clock.control, clock.leftCs);
-    if (!level)
-        CapMoveAt(DefaultControlLongestMoveCs);
-    else if (InXboardMode())
-        CapMoveAt(OwnClockLongestMoveCs);
+    // The console's level keeps its whole plan: nobody there gives up.
+    const i32 longest = !level ? DefaultControlLongestMoveCs : InXboardMode() ? OwnClockLongestMoveCs : 0;
+    return UnderControl(standing, clock.control, clock.leftCs, longest);
 }
 
-void AllocateLeftWithoutLimitTime() {
+SearchLimitsRecord LeftWithoutLimitLimits(SearchLimitsRecord limits) {
+    return UnderControl(limits, {LeftWithoutLimitMoves, DefaultControlCs, 0}, DefaultControlCs,
+                        DefaultControlLongestMoveCs);
+}
+
+void SayLeftWithoutLimit() {
     PrintComment("no limit left: this move is played as under " + std::to_string(LeftWithoutLimitMoves) +
                  " moves in " + MinutesText(DefaultControlCs));
-    TimeAsUnder({LeftWithoutLimitMoves, DefaultControlCs, 0}, DefaultControlCs);
-    CapMoveAt(DefaultControlLongestMoveCs);
 }
 
 void MoveOnOwnClock(i64 ownMs) {

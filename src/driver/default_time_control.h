@@ -21,6 +21,7 @@
 #include <string>
 
 #include "board/types.h"
+#include "search/search_limits.h"
 
 // The default control: the whole game in 5 minutes.
 constexpr i32 DefaultControlCs = 30000;
@@ -37,19 +38,24 @@ constexpr i32 DefaultControlLongestMoveCs = 1000;
 // console's level keeps its whole plan: nobody there gives up.
 constexpr i32 OwnClockLongestMoveCs = 2500;
 
-// Sets TimeBudgetCs and TimeHardLimitCs of the coming search from the
-// engine's own clock, as AllocateTime does for the control it runs (the
-// level in force, over xboard within OwnClockLongestMoveCs, else the
-// default control, within DefaultControlLongestMoveCs) with what is left
-// on it as the clock. The
-// clock starts at the control's base time with the first move it times,
-// and again when the control in force has changed.
-void AllocateOwnClockTime();
+// The limits of a search timed on the engine's own clock, made from the
+// standing limits: the control it runs (the level in force, else the
+// default control) with what is left on the clock as the clock, and no
+// move longer than the patience of a GUI that sends no clock (over xboard
+// OwnClockLongestMoveCs for a level, DefaultControlLongestMoveCs for the
+// default control). The clock starts at the control's base time with the
+// first move it times, and again when the control in force has changed;
+// it is first wound on to this move, each control period reached credited
+// with the control's time.
+SearchLimitsRecord OwnClockLimits(SearchLimitsRecord standing);
 
 // The limits of a search that a "go" left with no limit: the move as under
-// LeftWithoutLimitMoves moves in DefaultControlCs, said as the search
-// starts. The engine's own clock has no part in it.
-void AllocateLeftWithoutLimitTime();
+// LeftWithoutLimitMoves moves in DefaultControlCs, within
+// DefaultControlLongestMoveCs. The engine's own clock has no part in it.
+SearchLimitsRecord LeftWithoutLimitLimits(SearchLimitsRecord limits);
+
+// Says, as such a search starts, that it is timed so.
+void SayLeftWithoutLimit();
 
 // A move found on the engine's own clock is about to be played: its own
 // time for it (ownMs, in whole centiseconds begun) and the Move Overhead

@@ -19,6 +19,7 @@
 #include "driver/score_history.h"
 #include "driver/search_input.h"
 #include "driver/search_output.h"
+#include "driver/search_timing.h"
 #include "driver/standing_control.h"
 #include "platform/input_reader.h"
 #include "search/move_time_account.h"
@@ -31,17 +32,6 @@
 #include "search/trans_table.h"
 
 namespace {
-
-// Nodes between two looks at the clock and input: the shorter the budget,
-// the more often. At about 1.5 million nodes a second the longest is under
-// 7 ms, and some 35 ms when a busy machine leaves the engine a fifth of
-// that speed: a search ends close to its hard limit and answers input
-// within 50 ms. A look costs about a microsecond.
-constexpr i32 CheckIntervalShort = 2000;
-constexpr i32 CheckIntervalMedium = 5000;
-constexpr i32 CheckIntervalLong = 10000;
-constexpr i32 ShortBudgetCs = 100;
-constexpr i32 MediumBudgetCs = 300;
 
 // Analysis deepens to this depth limit, without a clock.
 constexpr i32 AnalysisDepth = 100;
@@ -74,58 +64,48 @@ void AnswerWithoutMove(const char* consoleLine) {
     std::fflush(stdout);
 }
 
-// How the search run last was timed: a move found on the engine's own
-// clock is charged to it.
-SearchTiming LastSearchTiming = SearchTiming::Untimed;
-
-// Looks at the clock and input the more often the shorter the budget.
-void SetTimeCheckInterval() {
-    TimeCheckInterval = TimeBudgetCs <= ShortBudgetCs    ? CheckIntervalShort
-                        : TimeBudgetCs <= MediumBudgetCs ? CheckIntervalMedium
-                                                         : CheckIntervalLong;
-}
-
-// Makes the limits of one search, from the standing control or the go's
-// own words, and runs it: timed when a clock or a fixed time per move is
-// known or the engine's own clock applies, else to its depth limit.
-// Returns SearchRoot's result.
+// Runs one search with the limits made from its words: timed when a clock
+// or a fixed time per move is known or the engine's own clock applies,
+// else to its depth limit. Returns SearchRoot's result.
 i32 RunSearch(const GoWords& go) {
-    DrawScore = 0;
     board.SearchAbort = 0;
     PendingMove = NoMove;
     NewGameRequested = 0;
     SearchStartTime = ClockCs();
     // The engine's own time for its move runs from here, or from the ponder
     // hit that makes a ponder search the real one.
-    if (!UciMode && !PonderingNow) StartMoveAccount(false);
-    LastSearchTiming = MakeSearchLimits(go);
-    if (LastSearchTiming != SearchTiming::Untimed) {
-        if (LastSearchTiming == SearchTiming::OwnClock)
-            AllocateOwnClockTime();
-        else if (LastSearchTiming == SearchTiming::DefaultControl)
-            AllocateLeftWithoutLimitTime();
-        else
-            AllocateTime();
-        SetTimeCheckInterval();
-        // Input that has already ended cannot stop a search that waits for it.
-        StopSearchIfInputEnded(TimedSearchDepth);
-        return SearchRoot(TimedSearchDepth, 1);
-    }
-    TimeBudgetCs = TimeUnlimitedCs;
-    TimeHardLimitCs = TimeUnlimitedCs;
-    TimeCheckInterval = CheckIntervalLong;
-    StopSearchIfInputEnded(Limits.depthLimit);
-    return SearchRoot(Limits.depthLimit, 1);
+    if (!UciMode && !go.limits.ponder) StartMoveAccount(false);
+    TimeSearch(go, SearchStartTime, GameMoveNumber());
+    if (LastSearchTiming == SearchTiming::DefaultControl) SayLeftWithoutLimit();
+    const i32 depthLimit = LastSearchTiming == SearchTiming::Untimed ? Limits.depthLimit : TimedSearchDepth;
+    // Input that has already ended cannot stop a search that waits for it.
+    StopSearchIfInputEnded(depthLimit);
+    return SearchRoot(depthLimit, 1);
 }
 
-// A UCI "go infinite" or "go ponder" owes its bestmove only to "stop" or
-// "ponderhit", also when the search has ended by itself: until one of them
-// (or the end of input) comes, the result is held back.
+// The result of a search that waits for "stop" ("go infinite", a ponder
+// search) stands until input ends it: "stop", a ponder hit (which makes
+// the search the real one) or, outside UCI, any word that ends a search.
+// Its own node or time limit does not.
+bool ResultHeld() { return (Limits.ponder || Limits.infinite) && board.SearchAbort != StoppedByInput; }
+
+// Holds the result of such a search, also when it ended by itself, until
+// the input that ends it comes (or the input ends).
 void HoldForStop() {
-    if (AwaitingStop) MarkSearchEnd();
+    if (ResultHeld()) MarkSearchEnd();
     // Without a reader of input nothing could end the wait.
-    while (AwaitingStop)
-        if (!WaitForSearchInput()) AwaitingStop = 0;
+    while (ResultHeld())
+        if (!WaitForSearchInput()) break;
+}
+
+// No search can run: a "go" whose result waits for "stop" ("go infinite",
+// "go ponder") still gets its answer only then.
+void AnswerWithoutSearch(const GoWords& go, const char* consoleLine) {
+    board.SearchAbort = 0;
+    TimeSearch(go, ClockCs(), GameMoveNumber());
+    HoldForStop();
+    AnswerWithoutMove(consoleLine);
+    Limits = SearchLimitsRecord();
 }
 
 // The last word on a search: its line with the principal variation (over
@@ -146,7 +126,7 @@ void ReportFinalLine() {
 // found, its depth reached) shows its result at once: the wait may be long.
 // Its time stops here.
 void ReportHeldResult(i32 result) {
-    if (result != 0 || !AwaitingStop || board.SearchAbort) return;
+    if (result != 0 || !ResultHeld() || board.SearchAbort) return;
     MarkSearchEnd();
     ReportFinalLine();
 }
@@ -160,46 +140,43 @@ bool BookLearningDue() {
 // Work that follows the engine's move, once the interface has it: the book
 // learns from a clear score (from the position the move was made in), and
 // the position learning looks at the fall of the score. A ponder search
-// that "stop" ended was no search of the engine's own position: nothing is
-// learnt from it.
+// that input ended without a ponder hit ("stop") was no search of the
+// engine's own position: nothing is learnt from it.
 void LearnAfterMove(Move best) {
-    if (PonderStopped) return;
+    if (Limits.ponder) return;
     if (BookLearningDue()) {
         // The book credits the moves of the side to move in the position
         // searched: the engine's move is taken back meanwhile.
-        if (!PonderSearch) UnmakeMove();
+        UnmakeMove();
         LearnBookFromGame(RootScore[0] < 0 ? 0 : 1);
-        if (!PonderSearch) MakeMove(best, 1);
+        MakeMove(best, 1);
     }
     if (UseLearning) MaybeLearnPosition();
 }
 
-// Plays the best move (not after a UCI ponder search) and prints it in the
-// protocol in force. The move line is flushed before any file is written:
-// the opponent's clock runs until the interface reads it. Outside UCI the
-// engine may resign instead: that ends the game, the move is not sent and
-// is taken back from the board (the interface's board never had it).
+// Plays the best move and prints it in the protocol in force (a ponder
+// search gets here only once a ponder hit made it the real one, or when
+// "stop" ended it: either way its move is owed). The move line is flushed
+// before any file is written: the opponent's clock runs until the
+// interface reads it. Outside UCI the engine may resign instead: that ends
+// the game, the move is not sent and is taken back from the board (the
+// interface's board never had it).
 void PlayBestMove(const MoveTimeAccount& account) {
     const Move best = MoveStack[0].move;
-    if (!PonderSearch) {
-        MakeMove(best, 1);
-        PushScoreHistory();
-    }
+    MakeMove(best, 1);
+    PushScoreHistory();
     // Debug mode asks for more information: the account of the move's time.
-    if (DebugMode && !BookMovePlayed && !PonderSearch) {
+    if (DebugMode && !BookMovePlayed) {
         const bool ownClock = LastSearchTiming == SearchTiming::OwnClock;
         PrintMoveAccount(account, ownClock ? Control.ownClock.leftCs * 10 : -1);
     }
     if (UciMode) {
         LastBestMove = best;
-        if (!PonderSearch) {
-            std::printf("bestmove %s", MoveToText(best));
-            if (PonderMove != NoMove && IsLegalMove(PonderMove))
-                std::printf(" ponder %s", MoveToText(PonderMove));
-            std::printf("\n");
-        }
+        std::printf("bestmove %s", MoveToText(best));
+        if (PonderMove != NoMove && IsLegalMove(PonderMove)) std::printf(" ponder %s", MoveToText(PonderMove));
+        std::printf("\n");
     }
-    const bool resigned = !UciMode && !PonderSearch && ShouldResign();
+    const bool resigned = !UciMode && ShouldResign();
     if (resigned)
         std::printf("resign\n");
     else if (!UciMode)
@@ -254,7 +231,7 @@ AfterMove StartPondering() {
         NewGameRequested = 0;
         SearchStartTime = ClockCs();
         // Bounded by the standing control's depth, and by its second.
-        MakeSearchLimits(NoGoWords);
+        MakeSearchLimits(PonderWords, SearchStartTime, GameMoveNumber());
         // The silent search is the opponent's: the game stays the engine's
         // own, so that "new" meanwhile judges it as it stood after the
         // engine's move (the engine not to move).
@@ -308,41 +285,29 @@ void ThinkAndMove(const GoWords& go, void (*runLinesAfterMove)()) {
     AnalysisSessionOpen = 0;
     // After the announced end of the game only a command that reopens play
     // (which clears the flag) lets the engine move again.
-    if (GameOverAnnounced && !UciMode) {
-        SearchMovesCount = 0;
-        PonderSearch = 0;
-        return;
-    }
+    if (GameOverAnnounced && !UciMode) return;
     PonderMove = NoMove;
     SilentSearch = 0;
-    PonderStopped = 0;
     MoveWithdrawn = 0;
-    AwaitingStop = PonderSearch || go.limits.infinite ? 1 : 0;
     if (!PositionCanBeSearched()) {
-        HoldForStop();
-        SearchMovesCount = 0;
-        AnswerWithoutMove("Illegal position");
+        AnswerWithoutSearch(go, "Illegal position");
         return;
     }
     // The game record has no room for another move.
     if (!GameHistoryHasRoom()) {
-        HoldForStop();
-        SearchMovesCount = 0;
-        AnswerWithoutMove(nullptr);
+        AnswerWithoutSearch(go, nullptr);
         return;
     }
 
     // The go's words hold for its first search; the searches after it, on
     // the reply expected while pondering or on the move played instead,
     // are the standing control's.
-    const GoWords* words = &go;
+    bool first = true;
     for (;;) {
-        const i32 result = RunSearch(*words);
-        words = &NoGoWords;
+        const i32 result = RunSearch(first ? go : PonderingNow ? PonderWords : NoGoWords);
+        first = false;
         ReportHeldResult(result);
         HoldForStop();
-        // A UCI "searchmoves" list belongs to the one search it came with.
-        SearchMovesCount = 0;
         if (result == 1) {
             // The game is over; the root move list has announced it (a UCI
             // interface still waits for its bestmove line).
@@ -400,14 +365,14 @@ void ThinkAndMove(const GoWords& go, void (*runLinesAfterMove)()) {
     }
 
     PonderingNow = 0;
-    PonderSearch = 0;
-    AwaitingStop = 0;
+    // No search runs: nothing of the last one's limits (its searchmoves
+    // list, for one) outlives it.
+    Limits = SearchLimitsRecord();
     if (NewGameRequested) NewGame();
 }
 
 void AnalyzeLoop(bool (*runLinesBetweenSearches)()) {
     PonderingNow = 0;
-    PonderSearch = 0;
     InAnalyzeMode = 1;
     AnalysisSessionOpen = 1;
     AnalysisSearched = false;

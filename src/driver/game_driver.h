@@ -10,8 +10,9 @@
 
 // Thinks about the position on the board and plays the move found; with
 // pondering on, then guesses the opponent's reply ("Hint: ...") and searches
-// on it until the opponent moves. A UCI "go infinite" or "go ponder" holds
-// its bestmove until "stop" or "ponderhit" comes. A finished game is announced by the root move
+// on it until the opponent moves. A "go infinite" or "go ponder" holds its
+// move until "stop" or "ponderhit" comes (outside UCI, any word that ends
+// a search). A finished game is announced by the root move
 // list and no move is made; a position with a side that has not exactly one
 // king, or whose side not to move is in check, is refused with one line
 // ("Illegal position"; in UCI "bestmove 0000"). The words of the "go" that

@@ -10,7 +10,6 @@
 #include "driver/standing_control.h"
 #include "search/hash_tables.h"
 #include "search/history.h"
-#include "search/root_moves.h"
 #include "search/search_limits.h"
 #include "search/trans_table.h"
 
@@ -64,7 +63,6 @@ void NewGame() {
     SetupStartPosition();
     ReopenPlay();
     AnalysisSessionOpen = 0;
-    SearchMovesCount = 0;
     ResetControlKeepingLevel();
     ForceMode = 0;
     if (ownGameState) {

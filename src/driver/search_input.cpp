@@ -9,10 +9,10 @@
 #include "board/modes.h"
 #include "board/move_text.h"
 #include "driver/command_replies.h"
+#include "driver/search_timing.h"
 #include "driver/standing_control.h"
 #include "platform/input_reader.h"
 #include "platform/platform.h"
-#include "search/move_time_account.h"
 #include "search/root_moves.h"
 #include "search/root_search.h"
 #include "search/search_limits.h"
@@ -23,8 +23,6 @@ Move ExpectedReply = NoMove;
 i32 PonderReplyEnd = PonderReplyStart;
 i32 AnalysisRunning = 0;
 i32 InAnalyzeMode = 0;
-i32 AwaitingStop = 0;
-i32 PonderStopped = 0;
 i32 MoveWithdrawn = 0;
 
 namespace {
@@ -63,43 +61,38 @@ void PrintSearchStatus() {
 
 void StopSearchNow(const char*) {
     InterruptPondering();
-    if (PonderSearch) PonderStopped = 1;
-    PonderSearch = 0;
-    AwaitingStop = 0;
-    board.SearchAbort = 1;
+    board.SearchAbort = StoppedByInput;
 }
 
 void ReportSearchStatus(const char*) { PrintSearchStatus(); }
 
 void PonderHitDuringSearch(const char*) {
-    // The UCI ponder search goes on as the real search; the interface's
-    // clock runs from here.
-    if (PonderSearch) StartMoveAccount(true);
-    PonderSearch = 0;
-    AwaitingStop = 0;
+    // The "go ponder" search goes on as the real search. Over xboard the
+    // expected reply itself is the ponder hit.
+    if (Limits.ponder && !PonderingNow) MakeRealSearchAtPonderHit();
 }
 
 void NewGameDuringSearch(const char*) {
     InterruptPondering();
     NewGameRequested = 1;
-    board.SearchAbort = 1;
+    board.SearchAbort = StoppedByInput;
 }
 
 void ResultDuringSearch(const char*) {
     InterruptPondering();
     if (!UciMode) MoveWithdrawn = 1;
-    board.SearchAbort = 1;
+    board.SearchAbort = StoppedByInput;
 }
 
 void ForceDuringSearch(const char*) {
     InterruptPondering();
     ForceMode = 1;
     if (!UciMode) MoveWithdrawn = 1;
-    board.SearchAbort = 1;
+    board.SearchAbort = StoppedByInput;
 }
 
 void HardDuringSearch(const char*) {
-    board.SearchAbort = 1;
+    board.SearchAbort = StoppedByInput;
     InterruptPondering();
     if (PonderingAllowed) PonderEnabled = 1;
 }
@@ -107,13 +100,14 @@ void HardDuringSearch(const char*) {
 void EasyDuringSearch(const char*) {
     PonderEnabled = 0;
     InterruptPondering();
-    board.SearchAbort = 1;
+    board.SearchAbort = StoppedByInput;
 }
 
 void TimeDuringSearch(const char* line) {
     if (!ReadClockSetting(line, &Control.engineTimeCs)) return;
-    // A new clock during the engine's own search: move now.
-    if (!PonderingNow) board.SearchAbort = 1;
+    // A new clock during the engine's own search: move now. A ponder
+    // search keeps it for the ponder hit.
+    if (!Limits.ponder) board.SearchAbort = StoppedByInput;
 }
 
 void MoveDuringSearch(const char* line) {
@@ -122,7 +116,7 @@ void MoveDuringSearch(const char* line) {
         // far. The typed move is the opponent's next one: it runs after the
         // engine's move, in the position it is meant for, played there or
         // refused as any typed move is.
-        if (HoldSearchLine(line)) board.SearchAbort = 1;
+        if (HoldSearchLine(line)) board.SearchAbort = StoppedByInput;
         return;
     }
     PendingMove = ParseMoveText(line + std::strspn(line, " \t"));
@@ -131,18 +125,18 @@ void MoveDuringSearch(const char* line) {
         std::printf("Illegal move: %s\n", line);
         std::fflush(stdout);
         PonderInterrupted = 1;
-        board.SearchAbort = 1;
+        board.SearchAbort = StoppedByInput;
         return;
     }
     if (PendingMove == ExpectedReply) {
-        // Ponder hit: the search goes on as the real one, keeping the time
-        // already spent; the engine's own time for the move runs from here.
+        // Ponder hit: the search goes on as the real one, timed by the
+        // clock sent with the reply.
         PonderingNow = 0;
-        StartMoveAccount(true);
+        MakeRealSearchAtPonderHit();
         return;
     }
     PonderInterrupted = 1;
-    board.SearchAbort = 1;
+    board.SearchAbort = StoppedByInput;
 }
 
 namespace {
@@ -151,8 +145,7 @@ namespace {
 // to send "exit").
 void StopAtEndOfInput() {
     if (AnalysisRunning) {
-        board.SearchAbort = 1;
-        AwaitingStop = 0;
+        board.SearchAbort = StoppedByInput;
         return;
     }
     StopSearchNow("");
@@ -171,7 +164,7 @@ Move FindPonderReply() {
 }
 
 bool SearchEndsOnlyByInput(i32 depthLimit) {
-    if (PonderingNow || PonderSearch || AwaitingStop || AnalysisRunning) return true;
+    if (Limits.ponder || Limits.infinite || AnalysisRunning) return true;
     // A timed search ends by its time.
     if (depthLimit == TimedSearchDepth) return false;
     return Limits.nodeLimit == 0 && depthLimit >= IterationCap;

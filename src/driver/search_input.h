@@ -10,8 +10,9 @@
 #include "search/quiescence.h"  // PonderReplyStart
 #include "search/search_control.h"
 
-// What the search itself reads (PonderingNow, PonderSearch, SilentSearch,
-// PendingMove, PonderInterrupted) lives with it in search/search_control.h.
+// What the search itself reads (PonderingNow, SilentSearch, PendingMove,
+// PonderInterrupted) lives with it in search/search_control.h; whether it
+// is a ponder search or "go infinite", in its limits (Limits).
 extern i32 NewGameRequested;  // set up a new game once the search has returned
 
 // The reply the engine expects and has made on its board while it ponders.
@@ -27,13 +28,6 @@ extern i32 AnalysisRunning;
 // 1 from "analyze" to the end of analysis, between its searches too: a
 // move is made without the engine answering it.
 extern i32 InAnalyzeMode;
-// 1 while a UCI "go infinite" or "go ponder" has not yet been ended by
-// "stop" or "ponderhit": its result is held back until one of them comes,
-// even when the search ran out by itself.
-extern i32 AwaitingStop;
-// 1 when "stop" (or the end of input) ended a "go ponder" without a ponder
-// hit: the move is then played without learning from it.
-extern i32 PonderStopped;
 // 1 when "force" or "result" came during the engine's search outside UCI:
 // the interface no longer wants a move (in force mode it would be illegal
 // for it), so the search ends without one.
@@ -45,8 +39,8 @@ extern i32 MoveWithdrawn;
 Move FindPonderReply();
 
 // True when nothing but input can end a search run to depthLimit with the
-// limits now set: pondering, a held UCI search ("go infinite", "go
-// ponder"), analysis, or an untimed search with no node limit and a depth
+// limits now set: a ponder search, "go infinite" (its result waits for
+// "stop"), analysis, or an untimed search with no node limit and a depth
 // limit of 99 or more.
 bool SearchEndsOnlyByInput(i32 depthLimit);
 
@@ -63,7 +57,7 @@ bool HoldSearchLine(const char* line);
 // given the line read.
 void StopSearchNow(const char* line);          // "?" and "stop": move now
 void ReportSearchStatus(const char* line);     // ".": stat01, and the search goes on
-void PonderHitDuringSearch(const char* line);  // the UCI ponder search becomes the real one
+void PonderHitDuringSearch(const char* line);  // the "go ponder" search becomes the real one
 void NewGameDuringSearch(const char* line);    // a new game once the search has returned
 void ResultDuringSearch(const char* line);     // the game is over: no move is wanted
 void ForceDuringSearch(const char* line);      // force mode: no move is wanted

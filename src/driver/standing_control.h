@@ -1,4 +1,5 @@
-// The game's standing time control and the making of each search's limits.
+// The game's standing time control, and the words of a "go" from which,
+// with it, each search's limits are made (driver/search_timing.h).
 //
 // Two states, each in one place: the standing control is what "level",
 // "st", "sd", "time" and "otim" set, and only they change it (with the
@@ -36,6 +37,9 @@ struct OwnClockRecord {
     bool announced = false;
 };
 
+// The two time controls, "st" and "level", are alternatives: each given
+// takes over from the other, so that at most one of them is set. "sd"
+// holds beside either.
 struct StandingControlRecord {
     i32 moveTimeCs = 0;             // "st": fixed time per move, 0 = none
     i32 depthLimit = NoDepthLimit;  // "sd"
@@ -67,38 +71,27 @@ std::string LevelText();
 // What one "go" line says of its search. Its limit words (a clock, an
 // increment, "movestogo", "movetime", "depth", "nodes", "mate",
 // "infinite") make `limits`; once it has taken one, they alone bound the
-// search and the standing control has no part in it. Words that are no
-// limits ("ponder", "searchmoves") and a "go" without words leave the
-// search to the standing control. A word refused, or clocks without the
-// side to move's, may leave the search with no limit at all: it is then
-// timed as under the default control.
+// search and the standing control has no part in it. The words that say
+// what the search is ("ponder", "searchmoves": limits.ponder and
+// limits.searchMoves) hold for it whatever bounds it; with no limit word
+// (a bare "go" too) the search is bounded by the standing control. A word
+// refused, or clocks without the side to move's, may leave the search with
+// no limit at all: it is then timed as under the default control.
 struct GoWords {
     SearchLimitsRecord limits;
     bool namesLimits = false;
-    bool ponder = false;
     bool refused = false;
     bool clockWordTaken = false;
 };
-// The words of every search but the first of a "go": the standing control
-// alone.
+// The words of the engine's own searches after the first of a "go": the
+// standing control alone.
 extern const GoWords NoGoWords;
+// The words of a search in the opponent's time after the engine's move (on
+// the reply it expects, or the silent search that finds one): the standing
+// control, pondering.
+extern const GoWords PonderWords;
 
 // The GUI speaks xboard: not a person at the console, not UCI, which sends
 // its clock with every "go". Only there does the default control apply,
 // and a GUI that sends no clock may give up on a slow engine.
 bool InXboardMode();
-
-// How a search is timed.
-enum class SearchTiming : u8 {
-    Untimed,         // to its depth, node or mate limit, or until input ends it
-    Clock,           // by its fixed time per move or its clock (AllocateTime)
-    OwnClock,        // by the engine's own clock: the level in force with no
-                     // clock, or over xboard the default control (the whole
-                     // game in 5 minutes)
-    DefaultControl,  // a "go" left with no limit: as under 40 moves in 5 minutes
-};
-
-// Makes Limits for the search about to start, from the standing control or
-// the go's own limit words, and tells how it is timed. Changes nothing of
-// the standing control.
-SearchTiming MakeSearchLimits(const GoWords& go);

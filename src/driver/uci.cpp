@@ -29,7 +29,6 @@
 #include "platform/platform.h"
 #include "search/hash_tables.h"
 #include "search/move_time_account.h"
-#include "search/root_moves.h"
 #include "search/root_search.h"
 #include "search/search_limits.h"
 #include "search/time_control.h"
@@ -306,8 +305,8 @@ void RefusePosition(const char* problem, i32 movesWord, i32 tokenCount) {
     TellPositionRefused(problem, TextBetween(2, movesWord, tokenCount), PositionForAnalysis());
 }
 
-bool InSearchMoves(Move move) {
-    return std::find(SearchMoves, SearchMoves + SearchMovesCount, move) != SearchMoves + SearchMovesCount;
+bool InList(const SearchMoveList& list, Move move) {
+    return std::find(list.moves, list.moves + list.count, move) != list.moves + list.count;
 }
 
 // The moves after "searchmoves", from token first on, up to the first word
@@ -316,21 +315,21 @@ bool InSearchMoves(Move move) {
 // position is named and left out, and a repeated one counts once: the list
 // holds the moves the search may choose from. A list left with no legal
 // move restricts nothing, and says so. Returns the token after the list.
-i32 ReadSearchMoves(i32 first, i32 tokenCount) {
+i32 ReadSearchMoves(i32 first, i32 tokenCount, SearchMoveList& list) {
     std::vector<std::string> leftOut;
     i32 k = first;
     for (; k < tokenCount && IsMoveWord(TokenBuffers[k]); k++) {
         const std::string word = TokenBuffers[k];
         const Move move = ParseMoveText(word.c_str());
         if (IsLegalMove(move)) {
-            if (!InSearchMoves(move) && SearchMovesCount < MaxSearchMoves) SearchMoves[SearchMovesCount++] = move;
+            if (!InList(list, move) && list.count < MaxRootMoves) list.moves[list.count++] = move;
         } else if (std::find(leftOut.begin(), leftOut.end(), word) == leftOut.end()) {
             leftOut.push_back(word);
             RefuseCommand(("illegal move " + word).c_str(), InputLine,
                           "go: searchmoves \"" + word + "\" is not a legal move; left out");
         }
     }
-    if (!leftOut.empty() && SearchMovesCount == 0)
+    if (!leftOut.empty() && list.count == 0)
         RefuseCommand("bad parameters", InputLine, "go: searchmoves has no legal move; every move is searched");
     return k;
 }
@@ -386,7 +385,6 @@ void UciIdentify() {
 
 void UciNewGame() {
     LastBestMove = NoMove;
-    SearchMovesCount = 0;
     LearnUnfinishedGameAsDraw();
     ForgetGameBefore();
     LearnQueueCount = 0;
@@ -419,8 +417,6 @@ void UciPosition(i32 tokenCount) {
         return;
     }
     LastBestMove = NoMove;
-    // A "searchmoves" list never carries over to another position.
-    SearchMovesCount = 0;
     // A line ending in a blank (a carriage return) has an empty last word.
     if (tokenCount > 2 && !*TokenBuffers[tokenCount - 1]) tokenCount--;
     // The "moves" word, or tokenCount when there is none.
@@ -469,8 +465,6 @@ void UciPosition(i32 tokenCount) {
 GoWords ReadGoLimits(i32 tokenCount) {
     StartMoveAccount(false);
     ForceMode = 0;
-    PonderSearch = 0;
-    SearchMovesCount = 0;
     GoWords go;
     for (i32 k = 1; k < tokenCount; k++) {
         const char* word = TokenBuffers[k];
@@ -479,10 +473,9 @@ GoWords ReadGoLimits(i32 tokenCount) {
             go.limits.infinite = true;
             go.namesLimits = true;
         } else if (IsWholeText("ponder", word)) {
-            go.ponder = true;
-            PonderSearch = 1;
+            go.limits.ponder = true;
         } else if (IsWholeText("searchmoves", word)) {
-            const i32 end = ReadSearchMoves(k + 1, tokenCount);
+            const i32 end = ReadSearchMoves(k + 1, tokenCount, go.limits.searchMoves);
             if (end == k + 1) {
                 RefuseGoWord("searchmoves has no move");
                 go.refused = true;

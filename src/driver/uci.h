@@ -44,6 +44,3 @@ void UciPonderHit();
 
 // "debug on|off".
 void UciDebug(i32 tokenCount);
-
-// Moves a searchmoves list keeps at most.
-constexpr i32 MaxSearchMoves = 256;

@@ -16,12 +16,12 @@ i64 LastLookMs = 0;
 i64 LongestPauseMs = 0;
 i64 LongPausesMs = 0;
 
-// The hard limit counts from the search's own start (the "go ponder" for a
-// ponder search): what was left of it at a moment; -1 for a search
-// without a time limit.
+// The hard limit counts from where the move's time does (the search's
+// start, or the ponder hit): what was left of it at a moment; -1 for a
+// search without a time limit.
 i64 HardLimitLeftMs(i64 nowMs) {
     if (SearchDepthLimit != TimedSearchDepth || TimeHardLimitCs >= TimeUnlimitedCs) return -1;
-    return std::max<i64>(0, (SearchStartTime + TimeHardLimitCs) * 10 - nowMs);
+    return std::max<i64>(0, (Limits.timedFromCs + TimeHardLimitCs) * 10 - nowMs);
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 
 namespace {
 
-// Ends the search: the flag every level returns on.
+// Ends the search by its own limit: the flag every level returns on.
 i32 AbortSearch() {
-    board.SearchAbort = 1;
+    board.SearchAbort = StoppedByLimit;
     return 1;
 }
 
@@ -40,7 +40,7 @@ i32 CheckClockAndInput() {
     }
     TimeCheckCountdown = TimeCheckInterval;
     // Only a timed search that is not pondering watches the clock.
-    if (SearchDepthLimit != TimedSearchDepth || PonderingNow || PonderSearch) return 0;
+    if (SearchDepthLimit != TimedSearchDepth || Limits.ponder) return 0;
 
     // An easy recapture still at the head of the list needs a third of the time.
     const bool easy = MoveStack[0].move == EasyMove;

@@ -55,7 +55,7 @@ i32 IterationLimit(i32 depthLimit) {
 bool IsForcedMove(i32 rootMoves) { return rootMoves == 1 && !RootListRestricted; }
 
 void HoldForcedMoveWhilePondering() {
-    if (board.SearchAbort || !(PonderingNow || PonderSearch)) return;
+    if (board.SearchAbort || !Limits.ponder) return;
     PonderInterrupted = 1;
     PendingMove = NoMove;
     PonderWait();
@@ -150,7 +150,7 @@ void SortRootMovesByNodes(i32 first) {
 }
 
 void PonderWait() {
-    if ((PonderingNow || PonderSearch) && !board.SearchAbort) MarkSearchEnd();
-    while ((PonderingNow || PonderSearch) && !board.SearchAbort)
+    if (Limits.ponder && !board.SearchAbort) MarkSearchEnd();
+    while (Limits.ponder && !board.SearchAbort)
         if (!WaitForSearchInput()) return;
 }

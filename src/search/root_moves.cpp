@@ -23,8 +23,6 @@ i32 RootMoveCount = 0;
 i32 RootGamePly = 0;
 bool RootListRestricted = false;
 Move EasyMove = NoMove;
-Move SearchMoves[MaxRootMoves];
-i32 SearchMovesCount = 0;
 RootLineRecord RootLine;
 
 void NoteRootScore(u32 bound, i32 depth) {
@@ -60,8 +58,9 @@ bool AnnounceDraw(const char* result) {
 }
 
 bool InSearchMoves(Move m) {
-    for (i32 i = 0; i < SearchMovesCount && i < MaxRootMoves; i++)
-        if (SearchMoves[i] == m) return true;
+    const SearchMoveList& list = Limits.searchMoves;
+    for (i32 i = 0; i < list.count && i < MaxRootMoves; i++)
+        if (list.moves[i] == m) return true;
     return false;
 }
 
@@ -157,10 +156,11 @@ i32 PrepareRootMoves() {
     for (i32 stage = StageNoneYet; stage != StageDone;) stage = PickNextMoveStage(stage);
 
     const i32 generated = MoveStackTop;
-    i32 count = KeepLegalRootMoves(generated, SearchMovesCount > 0);
-    RootListRestricted = SearchMovesCount > 0 && count > 0;
+    const bool listed = Limits.searchMoves.count > 0;
+    i32 count = KeepLegalRootMoves(generated, listed);
+    RootListRestricted = listed && count > 0;
     // A searchmoves list without a single legal move restricts nothing.
-    if (!RootListRestricted && SearchMovesCount > 0) count = KeepLegalRootMoves(generated, false);
+    if (!RootListRestricted && listed) count = KeepLegalRootMoves(generated, false);
     MoveStackTop = count;
     RootMoveCount = count;
 

@@ -33,11 +33,6 @@ extern bool RootListRestricted;
 // last capture, else 0; the search spends less time on such a move.
 extern Move EasyMove;
 
-// The searchmoves restriction of UCI "go": the root list keeps only these
-// moves while the count is above 0 (unless none of them is legal).
-extern Move SearchMoves[MaxRootMoves];
-extern i32 SearchMovesCount;
-
 // The best root move's score, RootScore[0], as the lines of the running
 // search may show it. Interfaces read every line as the engine's score of
 // the position at its depth, and the console and xboard have no mark for a
@@ -65,11 +60,12 @@ void NoteRootScore(u32 bound, i32 depth);
 constexpr u64 RootNodesStart = 512;
 
 // Announces a game ended by rule (outside UCI mode), then builds the root
-// list: legal moves in the picker's order at ply 0, the transposition
-// table's move first, RootScore[0] from the table when its move leads the
-// list, else from the last search (a mate of it as the largest score that
-// is no mate), RootLine (the table's exact score at depth 1, else no score
-// yet), and EasyMove. Prints one thinking line when the table had a
+// list: legal moves in the picker's order at ply 0 (only those of the
+// search's searchmoves list, Limits.searchMoves, when it names a legal one),
+// the transposition table's move first, RootScore[0] from the table when its
+// move leads the list, else from the last search (a mate of it as the largest
+// score that is no mate), RootLine (the table's exact score at depth 1, else
+// no score yet), and EasyMove. Prints one thinking line when the table had a
 // move. Returns 1 when the game is over: the side to move has no legal move
 // (mate or stalemate announced), or, outside UCI mode, a draw by rule was
 // announced (the list is built all the same); else 0.

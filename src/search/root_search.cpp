@@ -248,7 +248,7 @@ i32 SearchSingleLine(i32 depthLimit, u32 allowBook) {
 
     // The book answers at once, unless the interface restricts the moves
     // or wants an endless analysis.
-    if (BookLoaded && UseOwnBook && allowBook && SearchMovesCount == 0 && !Limits.infinite) {
+    if (BookLoaded && UseOwnBook && allowBook && Limits.searchMoves.count == 0 && !Limits.infinite) {
         const Move bookMove = LegalBookMove();
         if (bookMove != NoMove) {
             if (PonderingNow) {

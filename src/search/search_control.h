@@ -7,11 +7,19 @@
 #include "board/types.h"
 
 // Search-control flags (board.SearchAbort, the "stop now" flag, lives in the
-// board record).
-extern i32 PonderingNow;       // the running search is a ponder search on the expected reply
+// board record; whether the search is a ponder search is part of its
+// limits, Limits.ponder).
+extern i32 PonderingNow;       // the expected reply is made on the board and searched (xboard pondering)
 extern i32 PonderInterrupted;  // input ended a ponder search
 extern Move PendingMove;       // move typed during the search, 0 for a command
-extern i32 PonderSearch;       // UCI "go ponder": no move is made at its end
+
+// What board.SearchAbort holds once the search is told to stop: input
+// stopped it (a command or a move), or its own node or time limit did. A
+// search whose result waits for "stop" ("go infinite", a ponder search)
+// still waits after its own limit.
+constexpr i32 StoppedByInput = 1;
+constexpr i32 StoppedByLimit = 2;
+
 // A short search run only to find a move to ponder on; it ends itself
 // after one second.
 extern i32 SilentSearch;

@@ -11,11 +11,23 @@ constexpr i32 NoDepthLimit = 998;
 // The engine's clock when none is known.
 constexpr i32 NoClock = -1;
 
-// The limits of one search, made at its start by the driver from the
-// game's standing control (the "level", "st", "sd" and clocks in force) or
-// from the words of the "go" that started it, which then hold for that
-// search alone. The time allocation and the search read them; nothing
-// changes them while the search runs.
+// Moves the root list holds at most; a searchmoves list holds no more.
+constexpr i32 MaxRootMoves = 256;
+
+// The moves a "searchmoves" list restricts the root to, each once; an
+// empty list restricts nothing.
+struct SearchMoveList {
+    i32 count = 0;
+    Move moves[MaxRootMoves] = {};
+};
+
+// The limits of one search and what it is, made at its start by the driver
+// from the game's standing control (the "level", "st", "sd" and clocks in
+// force) or from the words of the "go" that started it, which then hold for
+// that search alone; and made once more at a ponder hit, which turns a
+// ponder search into the search for the engine's own move. The time
+// allocation and the search read them; nothing else changes them while the
+// search runs, and nothing of them outlives it.
 struct SearchLimitsRecord {
     i32 depthLimit = NoDepthLimit;  // plies
     u64 nodeLimit = 0;              // stop after this many nodes, 0 = none
@@ -31,9 +43,26 @@ struct SearchLimitsRecord {
     i32 movesToGo = 0;
     bool movesPerControl = false;
     i32 controlBaseCs = 0;  // base time of the control: what a draw's worth is measured against
+    // The game's move number of the position searched (the root), from the
+    // game's first move: a level's control falls by it.
+    i32 moveNumber = 1;
+    // No move takes longer than this, whatever the clock allows: the
+    // patience of an interface that sends no clock. 0 = none.
+    i32 longestMoveCs = 0;
+    // The clock (centiseconds) the move's time counts from: the start of
+    // the search, or the ponder hit that made it the search for the
+    // engine's own move, from which the interface's clock runs.
+    i64 timedFromCs = 0;
     // "go infinite": its result waits for "stop", and no book move is
     // played; it ends by its own limits only when it has some.
     bool infinite = false;
+    // A ponder search: it runs in the opponent's time (a "go ponder", or
+    // the search on the expected reply after the engine's own move), no
+    // limit of its own ends it, and its result waits for the ponder hit or
+    // for input that ends it.
+    bool ponder = false;
+    // "searchmoves": the root keeps only these moves.
+    SearchMoveList searchMoves;
 };
 extern SearchLimitsRecord Limits;
 
@@ -111,5 +140,4 @@ constexpr i32 TuneValueMax = 32767;
 
 // Scores of the root moves, parallel to the root list at the bottom of
 // MoveStack; entry 0 is the best move's score from the engine's view.
-constexpr i32 MaxRootMoves = 256;
 extern i32 RootScore[MaxRootMoves];

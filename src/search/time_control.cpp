@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "board/make_move.h"
 
 namespace {
 
@@ -36,15 +35,8 @@ void RaiseDrawScoreByTime(i64 usable) {
     DrawScore = DrawScoreByTime[index];
 }
 
-}  // namespace
-
-void AllocateTime() {
-    // A fixed time per move is both the budget and the hard limit.
-    if (Limits.moveTimeCs != 0) {
-        TimeBudgetCs = TimeHardLimitCs = ClampLimit(Limits.moveTimeCs);
-        return;
-    }
-
+// The budget and hard limit the clock and the moves to go allow.
+void AllocateByClock() {
     // What this move costs outside the search is gone before it starts.
     const i64 overhead = MoveOverheadCs();
     const i64 clock = i64(Limits.clockCs) - overhead;
@@ -52,7 +44,7 @@ void AllocateTime() {
     const i64 usable = clock * 95 / 100 - 1;
     const i64 halfUsable = usable >> 1;
     // Counted from the game's first move, also after a set-up position.
-    const i64 moveNumber = GameMoveNumber();
+    const i64 moveNumber = Limits.moveNumber;
     const i64 increment = Limits.incrementCs;
     // Each move still to come before the control loses the overhead too;
     // without an increment nothing gives it back, so the plan pays for it
@@ -99,6 +91,21 @@ void AllocateTime() {
     TimeBudgetCs = ClampLimit(budget < 2 ? 1 : budget);
 
     RaiseDrawScoreByTime(usable);
+}
+
+}  // namespace
+
+void AllocateTime() {
+    // A fixed time per move is both the budget and the hard limit.
+    if (Limits.moveTimeCs != 0)
+        TimeBudgetCs = TimeHardLimitCs = ClampLimit(Limits.moveTimeCs);
+    else
+        AllocateByClock();
+    // An interface that sends no clock may give up waiting.
+    if (Limits.longestMoveCs > 0) {
+        TimeHardLimitCs = std::min(TimeHardLimitCs, Limits.longestMoveCs);
+        TimeBudgetCs = std::min(TimeBudgetCs, TimeHardLimitCs);
+    }
 }
 
 i32 SetMoveOverhead(i32 ms) {

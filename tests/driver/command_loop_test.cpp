@@ -141,7 +141,7 @@ TEST(CommandLoop, NewKeepsTheLevelAndEndsEveryOtherLimit) {
     InitEngineTables();
     ResetSettings();
     const Settings start = Current();
-    for (const char* line : {"level 40 5 2", "time 12000", "otim 11000", "sd 7", "st 5"}) Execute(line);
+    for (const char* line : {"st 5", "level 40 5 2", "time 12000", "otim 11000", "sd 7"}) Execute(line);
     Control.ownClock.running = true;
     Control.ownClock.leftCs = 1234;
     Execute("new");
@@ -158,6 +158,12 @@ TEST(CommandLoop, NewKeepsTheLevelAndEndsEveryOtherLimit) {
     EXPECT_EQ(now.opponentTime, 0);
     EXPECT_FALSE(Control.ownClock.running);
     EXPECT_EQ(Control.ownClock.leftCs, 0);
+
+    // "st" (which a level sent after it replaces) ends with the game too.
+    Execute("st 5");
+    EXPECT_EQ(Current().moveTime, 500);
+    Execute("new");
+    EXPECT_EQ(Current().moveTime, 0);
 
     Execute("xboard");
     EXPECT_TRUE(Current() == start);

@@ -235,6 +235,8 @@ TEST(ConsoleWords, TypedLinesRunOnlyWholeWordsAndKeepBadNumbers) {
         {"otim 1x", "otim: \"1x\" is not a number; kept 29000"},
         {"otim 28000", ""},
         {"otim", "otim: \"\" is not a number; kept 28000"},
+        // A level takes over from "st": the level is the control kept.
+        {"level 40 5 2", ""},
         {"level 40 5",
          "level: \"40 5\" is not <moves> <minutes>[:<seconds>] <increment>; kept 40 5 2"},
         {"level 40 5:60 2",
@@ -250,7 +252,7 @@ TEST(ConsoleWords, TypedLinesRunOnlyWholeWordsAndKeepBadNumbers) {
         {"perft 21", "perft: \"21\" is out of range 1 to 20"},
     };
     // A game in force mode, white to move after 1. e4 e5, with limits set.
-    std::string lines = "force\ne2e4\ne7e5\nst 5\nsd 7\ntime 30000\notim 29000\nlevel 40 5 2\n";
+    std::string lines = "force\ne2e4\ne7e5\nst 5\nsd 7\ntime 30000\notim 29000\n";
     std::string expected;
     for (const Case& c : cases) {
         lines += std::string(c.line) + "\n";

@@ -32,8 +32,8 @@ void ResetSearchState() {
     UciMode = 0;
     PendingMove = NoMove;
     NewGameRequested = 0;
-    PonderSearch = SilentSearch = 0;
-    AnalysisRunning = AwaitingStop = PonderStopped = 0;
+    SilentSearch = 0;
+    AnalysisRunning = 0;
     ExpectedReply = NoMove;
     PonderReplyEnd = PonderReplyStart;
     ForceMode = 0;
@@ -77,88 +77,89 @@ std::string Poll(PipedStdin& input, const char* text) {
 
 // What one poll leaves behind.
 struct PollResult {
-    i32 abort, ponderingNow, ponderInterrupted, ponderSearch, ponderStopped;
+    i32 abort, ponderingNow, ponderInterrupted, ponder;
     std::string pendingMove;
     i32 newGame, force, post, ponderEnabled, engineTime, opponentTime;
 };
 
 struct PollCase {
     const char* input;
-    i32 pondering;     // PonderingNow before the poll, expected reply e2e4
-    i32 ponderSearch;  // PonderSearch before the poll
+    i32 pondering;     // PonderingNow before the poll, expected reply e2e4 (a ponder search)
+    i32 ponderSearch;  // a "go ponder" search before the poll
     PollResult expected;
     const char* printed;  // start of the output, "" for none
 };
 
-// The columns: abort, pondering, ponder interrupted, ponder search, ponder
-// stopped, pending move, new, force, post, ponder enabled, engine clock,
-// opponent clock.
+// The columns: abort, pondering, ponder interrupted, still a ponder search
+// (Limits.ponder: no ponder hit made it the real one), pending move, new,
+// force, post, ponder enabled, engine clock, opponent clock.
 const PollCase PollCases[] = {
-    {"isready\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "readyok\n"},
-    {"isready\nisready\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0},
+    {"isready\n", 0, 0, {0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "readyok\n"},
+    {"isready\nisready\n", 0, 0, {0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0},
      "readyok\nreadyok\n"},
-    {"stop\n", 0, 1, {1, 0, 0, 0, 1, "0000", 0, 0, 1, 0, -1, 0}, ""},
-    {"stop\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
-    {"?\n", 1, 0, {1, 1, 1, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
-    {"ponderhit\n", 0, 1, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
-    {"ponderhit\nisready\n", 0, 1, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "readyok\n"},
+    // "stop" ends a "go ponder" without a ponder hit: it stays a ponder
+    // search, and its move is played without learning from it.
+    {"stop\n", 0, 1, {1, 0, 0, 1, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"stop\n", 0, 0, {1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"?\n", 1, 0, {1, 1, 1, 1, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"ponderhit\n", 0, 1, {0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"ponderhit\nisready\n", 0, 1, {0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "readyok\n"},
     // Outside analysis "undo" is the command loop's (see below).
-    {"undo\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"undo\n", 0, 0, {1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
     // "exit" ends analysis only: the search for a move goes on.
-    {"exit\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
-    {"new\n", 1, 0, {1, 1, 1, 0, 0, "0000", 1, 0, 1, 0, -1, 0}, ""},
+    {"exit\n", 0, 0, {0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"new\n", 1, 0, {1, 1, 1, 1, "0000", 1, 0, 1, 0, -1, 0}, ""},
     // "result" is xboard's (Xboard.ForceOrResultEndsTheSearchWithoutAMove):
     // at the console it is no command, answered while the search goes on.
-    {"result 1-0 {White mates}\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0},
+    {"result 1-0 {White mates}\n", 1, 0, {0, 1, 0, 1, "0000", 0, 0, 1, 0, -1, 0},
      "Unknown command: result 1-0 {White mates}\n"},
     // Thinking output on or off: the search goes on, pondering too.
-    {"nopost\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 0, 0, -1, 0}, ""},
-    {"post\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
-    {"force\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 1, 1, 0, -1, 0}, ""},
-    {"hard\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 1, -1, 0}, ""},
-    {"easy\n", 1, 0, {1, 1, 1, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"nopost\n", 0, 0, {0, 0, 0, 0, "0000", 0, 0, 0, 0, -1, 0}, ""},
+    {"post\n", 1, 0, {0, 1, 0, 1, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"force\n", 0, 0, {1, 0, 0, 0, "0000", 0, 1, 1, 0, -1, 0}, ""},
+    {"hard\n", 0, 0, {1, 0, 0, 0, "0000", 0, 0, 1, 1, -1, 0}, ""},
+    {"easy\n", 1, 0, {1, 1, 1, 1, "0000", 0, 0, 1, 0, -1, 0}, ""},
     // A new clock during the engine's own search makes it move; while
     // pondering it is only noted.
-    {"time 3000\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, 3000, 0}, ""},
-    {"time 3000\notim 2500\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, 3000, 2500}, ""},
-    {"otim 2500\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 2500}, ""},
+    {"time 3000\n", 0, 0, {1, 0, 0, 0, "0000", 0, 0, 1, 0, 3000, 0}, ""},
+    {"time 3000\notim 2500\n", 1, 0, {0, 1, 0, 1, "0000", 0, 0, 1, 0, 3000, 2500}, ""},
+    {"otim 2500\n", 0, 0, {0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 2500}, ""},
     // Words without their number, or with another text, change nothing and
     // say so.
-    {"time\notim \n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0},
+    {"time\notim \n", 0, 0, {0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0},
      "time: \"\" is not a number; kept none\notim: \"\" is not a number; kept none\n"},
-    {"time abc\notim 5x\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0},
+    {"time abc\notim 5x\n", 1, 0, {0, 1, 0, 1, "0000", 0, 0, 1, 0, -1, 0},
      "time: \"abc\" is not a number; kept none\notim: \"5x\" is not a number; kept none\n"},
     // Words are whole words, in any case: a longer word is no command; it
     // is answered at once, and the search goes on.
-    {"Stop\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
-    {"EXIT\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
-    {"exits\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: exits\n"},
-    {"newer\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: newer\n"},
-    {"forced\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: forced\n"},
-    {"postx\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: postx\n"},
-    {"isreadyx\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: isreadyx\n"},
-    {"?x\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: ?x\n"},
-    {"e2e4x\n", 1, 0, {0, 1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: e2e4x\n"},
+    {"Stop\n", 0, 0, {1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"EXIT\n", 0, 0, {0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"exits\n", 0, 0, {0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: exits\n"},
+    {"newer\n", 0, 0, {0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: newer\n"},
+    {"forced\n", 0, 0, {0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: forced\n"},
+    {"postx\n", 0, 0, {0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: postx\n"},
+    {"isreadyx\n", 0, 0, {0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: isreadyx\n"},
+    {"?x\n", 1, 0, {0, 1, 0, 1, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: ?x\n"},
+    {"e2e4x\n", 1, 0, {0, 1, 0, 1, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: e2e4x\n"},
     // A move while searching for the engine's own move: it plays now, and
     // the move is held (see below).
-    {"e2e4\n", 0, 0, {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
+    {"e2e4\n", 0, 0, {1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, ""},
     // The expected reply: a ponder hit, the search goes on as the real one.
-    {"e2e4\n", 1, 0, {0, 0, 0, 0, 0, "e2e4", 0, 0, 1, 0, -1, 0}, ""},
+    {"e2e4\n", 1, 0, {0, 0, 0, 0, "e2e4", 0, 0, 1, 0, -1, 0}, ""},
     // Another reply ends the ponder search; the driver plays it.
-    {"g1f3\n", 1, 0, {1, 1, 1, 0, 0, "g1f3", 0, 0, 1, 0, -1, 0}, ""},
-    {"e2e5\n", 1, 0, {1, 1, 1, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Illegal move: e2e5\n"},
+    {"g1f3\n", 1, 0, {1, 1, 1, 1, "g1f3", 0, 0, 1, 0, -1, 0}, ""},
+    {"e2e5\n", 1, 0, {1, 1, 1, 1, "0000", 0, 0, 1, 0, -1, 0}, "Illegal move: e2e5\n"},
     // Upper-case letters are a move too; other lines are held (see below).
-    {"G1F3\n", 1, 0, {1, 1, 1, 0, 0, "g1f3", 0, 0, 1, 0, -1, 0}, ""},
-    {"xyz\nposition startpos\ngo depth 3\n", 0, 0,
-     {1, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: xyz\n"},
-    {".\n", 0, 0, {0, 0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "stat01: "},
+    {"G1F3\n", 1, 0, {1, 1, 1, 1, "g1f3", 0, 0, 1, 0, -1, 0}, ""},
+    {"xyz\nposition startpos\ngo depth 3\n", 0, 0, {1, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "Unknown command: xyz\n"},
+    {".\n", 0, 0, {0, 0, 0, 0, "0000", 0, 0, 1, 0, -1, 0}, "stat01: "},
 };
 
 TEST_F(SearchInput, EachLineSetsItsFlags) {
     for (const PollCase& test : PollCases) {
         SetUp();
         PonderingNow = test.pondering;
-        PonderSearch = test.ponderSearch;
+        Limits.ponder = test.pondering || test.ponderSearch;
         PipedStdin input;
         const std::string printed = Poll(input, test.input);
 
@@ -167,8 +168,7 @@ TEST_F(SearchInput, EachLineSetsItsFlags) {
         EXPECT_EQ(board.SearchAbort, e.abort) << line;
         EXPECT_EQ(PonderingNow, e.ponderingNow) << line;
         EXPECT_EQ(PonderInterrupted, e.ponderInterrupted) << line;
-        EXPECT_EQ(PonderSearch, e.ponderSearch) << line;
-        EXPECT_EQ(PonderStopped, e.ponderStopped) << line;
+        EXPECT_EQ(Limits.ponder, e.ponder != 0) << line;
         EXPECT_STREQ(MoveToText(PendingMove), e.pendingMove.c_str()) << line;
         EXPECT_EQ(NewGameRequested, e.newGame) << line;
         EXPECT_EQ(ForceMode, e.force) << line;
@@ -281,26 +281,29 @@ struct EndCase {
     const char* name;
     i32 depthLimit;
     u64 nodeLimit;
-    i32 ponderingNow, ponderSearch, awaitingStop, analysis;
+    i32 ponderingNow;    // xboard pondering on the expected reply
+    bool ponder;         // a ponder search (xboard's, or "go ponder")
+    bool infinite;       // "go infinite": its result waits for "stop"
+    i32 analysis;
     i32 abort;
 };
 
 const EndCase EndCases[] = {
     // A limit of its own: the search finishes and prints its move.
-    {"depth 6", 6, 0, 0, 0, 0, 0, 0},
-    {"depth 98", 98, 0, 0, 0, 0, 0, 0},
-    {"nodes", NoDepthLimit, 5000, 0, 0, 0, 0, 0},
-    {"clock or movetime", TimedSearchDepth, 0, 0, 0, 0, 0, 0},
+    {"depth 6", 6, 0, 0, false, false, 0, 0},
+    {"depth 98", 98, 0, 0, false, false, 0, 0},
+    {"nodes", NoDepthLimit, 5000, 0, false, false, 0, 0},
+    {"clock or movetime", TimedSearchDepth, 0, 0, false, false, 0, 0},
     // Only input can end these: the end of input is "stop".
-    {"untimed", NoDepthLimit, 0, 0, 0, 0, 0, 1},
-    {"depth 99", 99, 0, 0, 0, 0, 0, 1},
-    {"go infinite", NoDepthLimit, 0, 0, 0, 1, 0, 1},
-    {"go infinite movetime", TimedSearchDepth, 0, 0, 0, 1, 0, 1},
-    {"go ponder", TimedSearchDepth, 0, 0, 1, 0, 0, 1},
-    {"xboard pondering", TimedSearchDepth, 0, 1, 0, 0, 0, 1},
-    {"held", 6, 0, 0, 0, 1, 0, 1},
+    {"untimed", NoDepthLimit, 0, 0, false, false, 0, 1},
+    {"depth 99", 99, 0, 0, false, false, 0, 1},
+    {"go infinite", NoDepthLimit, 0, 0, false, true, 0, 1},
+    {"go infinite movetime", TimedSearchDepth, 0, 0, false, true, 0, 1},
+    {"go ponder", TimedSearchDepth, 0, 0, true, false, 0, 1},
+    {"xboard pondering", TimedSearchDepth, 0, 1, true, false, 0, 1},
+    {"go infinite depth 6", 6, 0, 0, false, true, 0, 1},
     // In analysis it ends the analysis.
-    {"analysis", 100, 0, 0, 0, 0, 1, 1},
+    {"analysis", 100, 0, 0, false, false, 1, 1},
 };
 
 TEST_F(SearchInput, EndOfInputStopsOnlyASearchThatWaitsForInput) {
@@ -309,8 +312,8 @@ TEST_F(SearchInput, EndOfInputStopsOnlyASearchThatWaitsForInput) {
         SearchDepthLimit = test.depthLimit;
         Limits.nodeLimit = test.nodeLimit;
         PonderingNow = test.ponderingNow;
-        PonderSearch = test.ponderSearch;
-        AwaitingStop = test.awaitingStop;
+        Limits.ponder = test.ponder;
+        Limits.infinite = test.infinite;
         AnalysisRunning = test.analysis;
         PipedStdin input;
         Send(input, "isready\n");
@@ -320,33 +323,32 @@ TEST_F(SearchInput, EndOfInputStopsOnlyASearchThatWaitsForInput) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n") << test.name;
         EXPECT_TRUE(InputEnded()) << test.name;
         EXPECT_EQ(board.SearchAbort, test.abort) << test.name;
+        // Ended as "stop" ends it: a result waiting for "stop" waits no more.
         if (test.abort) {
-            EXPECT_EQ(PonderSearch, 0) << test.name;
-            EXPECT_EQ(AwaitingStop, 0) << test.name;
+            EXPECT_EQ(board.SearchAbort, StoppedByInput) << test.name;
             EXPECT_EQ(PonderInterrupted, test.ponderingNow) << test.name;
         }
     }
 }
 
 TEST_F(SearchInput, TheWaitBlocksUntilALineComesAndEndsAtTheEndOfInput) {
-    PonderSearch = 1;
+    Limits.ponder = true;
     {
         PipedStdin input;
         std::thread sender([&input] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             Send(input, "ponderhit\n");
         });
-        while (PonderSearch) WaitForInputDuringSearch();
+        while (Limits.ponder) WaitForInputDuringSearch();
         sender.join();
         EXPECT_EQ(board.SearchAbort, 0);
     }
     ResetInputReader();
-    PonderSearch = 1;
+    Limits.ponder = true;
     PipedStdin input;
     input.CloseWriteEnd();
     for (i32 i = 0; i < 3 && !board.SearchAbort; i++) WaitForInputDuringSearch();
-    EXPECT_EQ(board.SearchAbort, 1);
-    EXPECT_EQ(PonderSearch, 0);
+    EXPECT_EQ(board.SearchAbort, StoppedByInput);
 }
 
 TEST_F(SearchInput, QuitEndsTheProgramAtOnce) {

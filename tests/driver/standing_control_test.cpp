@@ -2,14 +2,16 @@
 // executable. Each row is a sequence of exchanges in one fresh engine: the
 // lines of an exchange are sent once the line the exchange before waited
 // for has come, and each exchange waits for its own line (a move, a
-// bestmove, a thinking line of some depth). What the engine printed for an
-// exchange (after the line the exchange before waited for, up to its own)
-// must keep the exchange's bounds: the time of its search as the engine's
-// own report gives it, the depth its reports reach, the plan and the
-// engine's own clock in its time account (debug mode); the whole
-// conversation must name the row's lines in order and none of its
-// forbidden ones. Time bounds are the engine's own figures, several times
-// the limit; the waits only bound a failure.
+// bestmove, a thinking line of some depth). An exchange may answer with the
+// engine's own hint: "{hint}" in its lines is the move of the last "Hint:"
+// line. What the engine printed for an exchange (after the line the
+// exchange before waited for, up to its own) must keep the exchange's
+// bounds: the time of its search as the engine's own report gives it, the
+// depth its reports reach, the plan, the move's time and the engine's own
+// clock in its time account (debug mode); the whole conversation must name
+// the row's lines in order and none of its forbidden ones. Time bounds are
+// the engine's own figures, or clocks the test sends; the waits only bound
+// a failure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +39,7 @@ struct Exchange {
     // the exchange before, -1 less.
     i32 ownClockAgainstBefore = 0;
     i32 maxHardLimitMs = -1;  // the hard limit its time account gives, at most
+    i32 maxMoveMs = -1;       // the move's time in its time account, at most
 };
 
 struct Row {
@@ -85,6 +88,18 @@ Shown Read(const std::vector<std::string>& lines, int from, int to) {
     return shown;
 }
 
+// The lines with "{hint}" replaced by the move of the engine's last
+// "Hint:" line.
+std::string WithHint(std::string lines, const EnginePipe& engine) {
+    const size_t at = lines.find("{hint}");
+    if (at == std::string::npos) return lines;
+    std::string hint;
+    for (const std::string& line : engine.lines)
+        if (line.rfind("Hint: ", 0) == 0) hint = line.substr(6);
+    EXPECT_NE(hint, "") << "no hint to answer with\n" << engine.Transcript();
+    return lines.replace(at, 6, hint);
+}
+
 void Check(const Row& row) {
     SCOPED_TRACE(row.name);
     EnginePipe engine;
@@ -93,7 +108,7 @@ void Check(const Row& row) {
     for (size_t k = 0; k < row.exchanges.size(); k++) {
         const Exchange& exchange = row.exchanges[k];
         SCOPED_TRACE("exchange " + std::to_string(k + 1) + ": " + exchange.lines);
-        engine.Send(exchange.lines);
+        engine.Send(WithHint(exchange.lines, engine));
         ASSERT_TRUE(engine.WaitFor(exchange.awaited, ReplyMs))
             << "waiting for " << exchange.awaited << "\n" << engine.Transcript();
         const int to = engine.Find(exchange.awaited, from);
@@ -118,6 +133,10 @@ void Check(const Row& row) {
             EXPECT_GE(shown.hardLimitMs, 0) << "no hard limit\n" << engine.Transcript();
             EXPECT_LE(shown.hardLimitMs, exchange.maxHardLimitMs) << engine.Transcript();
         }
+        if (exchange.maxMoveMs >= 0) {
+            EXPECT_GE(shown.accountMs, 0) << "no time account\n" << engine.Transcript();
+            EXPECT_LE(shown.accountMs, exchange.maxMoveMs) << engine.Transcript();
+        }
         if (exchange.ownClockAgainstBefore != 0) {
             ASSERT_GE(shown.ownClockMs, 0) << "no own clock\n" << engine.Transcript();
             ASSERT_GE(ownClockBefore, 0) << "no own clock before\n" << engine.Transcript();
@@ -139,6 +158,11 @@ void Check(const Row& row) {
     ExpectLinesInOrder(engine, row.named, row.forbidden);
     engine.Send("quit");
     EXPECT_EQ(engine.WaitExit(ReplyMs), 0) << engine.Transcript();
+}
+
+// The start position at a given move number, White to move.
+std::string StartAtMove(int moveNumber) {
+    return "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 " + std::to_string(moveNumber);
 }
 
 // A search of "st 1" reports at most three times its second.
@@ -206,18 +230,41 @@ TEST(StandingControl, AGosWordsHoldForItsSearchAlone) {
     for (const Row& row : rows) Check(row);
 }
 
-// Which of st, sd and a level rules when several are given: st wins over a
-// level in either order, sd holds beside either.
-TEST(StandingControl, StWinsOverALevelAndSdHoldsBesideEither) {
+// An exchange bounded by the plan and the time of its move, as its time
+// account gives them (-1: no bound).
+Exchange Planned(const std::string& lines, const char* awaited, i32 minHardLimitMs, i32 maxHardLimitMs,
+                 i32 maxMoveMs = -1) {
+    Exchange exchange{lines, awaited};
+    exchange.minHardLimitMs = minHardLimitMs;
+    exchange.maxHardLimitMs = maxHardLimitMs;
+    exchange.maxMoveMs = maxMoveMs;
+    return exchange;
+}
+
+// st and a level are the two time controls: the one given last is in
+// force, in either order, at the console and over xboard; sd holds beside
+// either. A level gives a one-minute game a plan of seconds, "st 0.3" 300
+// ms; the searches are ended at once ("?"): the plan is what counts.
+TEST(StandingControl, TheLastOfStAndALevelIsInForceAndSdHoldsBesideEither) {
     const Row rows[] = {
         {"console: level then st",
          {{"post\neasy\nlevel 40 5 0\nst 1\ngo", "move ", WithinStOneCs}},
          {},
          {"no time given.*"}},
         {"console: st then level",
-         {{"post\neasy\nst 1\nlevel 40 5 0\ngo", "move ", WithinStOneCs}},
+         {Planned("easy\ndebug on\nst 1\nlevel 40 5 0\ngo\n?", "move ", 2000, -1)},
+         {"no time given: playing level 40 5 0 on the engine's own clock"},
+         {}},
+        {"xboard: st then level, as python-chess sends them",
+         {Planned("xboard\nprotover 2\nnew\neasy\ndebug on\nst 0.3\nlevel 0 1 0\ntime 6000\notim 6000\ngo\n?", "move ",
+                  1000, -1)},
          {},
-         {"no time given.*"}},
+         {}},
+        {"xboard: level then st",
+         {Planned("xboard\nprotover 2\nnew\neasy\ndebug on\nlevel 0 1 0\nst 0.3\ntime 6000\notim 6000\ngo\n?", "move ",
+                  -1, 300)},
+         {},
+         {}},
         {"console: sd and st",
          {{"post\neasy\nst 1\nsd 3\ngo", "move ", WithinStOneCs, 0, 3}},
          {},
@@ -230,9 +277,80 @@ TEST(StandingControl, StWinsOverALevelAndSdHoldsBesideEither) {
     for (const Row& row : rows) Check(row);
 }
 
-// The start position at a given move number, White to move.
-std::string StartAtMove(int moveNumber) {
-    return "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 " + std::to_string(moveNumber);
+// A "go infinite" at the console or over xboard that a word ending
+// searches ends ("time", "hard", "easy", a typed move) answers with its
+// move, as any other search such a word ends; the word is answered (the
+// typed move is played after the engine's and thought on, then "?").
+TEST(StandingControl, AnInfiniteSearchEndedByAWordAnswersWithAMove) {
+    const char* const Console = "easy\npost\ngo infinite";
+    const char* const Xboard = "xboard\nprotover 2\nnew\neasy\npost\ngo infinite";
+    const Row rows[] = {
+        {"console: time", {{Console, "12 "}, {"time 1000", "move "}}, {}, {}},
+        {"console: hard", {{Console, "12 "}, {"hard", "move "}}, {}, {}},
+        {"console: easy", {{Console, "12 "}, {"easy", "move "}}, {}, {}},
+        {"console: a typed move", {{Console, "12 "}, {"e7e5", "move "}, {"?", "move "}}, {}, {"Illegal move.*"}},
+        {"xboard: time", {{Xboard, "12 "}, {"time 1000", "move "}}, {}, {}},
+        {"xboard: hard", {{Xboard, "12 "}, {"hard", "move "}}, {}, {}},
+        {"xboard: easy", {{Xboard, "12 "}, {"easy", "move "}}, {}, {}},
+        {"xboard: a typed move", {{Xboard, "12 "}, {"e7e5", "move "}, {"?", "move "}}, {}, {"Illegal move.*"}},
+    };
+    for (const Row& row : rows) Check(row);
+}
+
+// A ponder hit makes the search the real one with limits made then: over
+// xboard from the clock the GUI sent just before the reply, its time
+// counted from the hit as the GUI's clock counts it; over UCI from the
+// clocks of the "go ponder". Every reply below is the engine's own hint.
+TEST(StandingControl, APonderHitTimesTheMoveByTheClockSentWithIt) {
+    const Row rows[] = {
+        // One second left at the reply: the move's plan is at most half of
+        // it, and the move comes within it (the ponder search began on a
+        // clock of a minute).
+        {"xboard: a clock of one second sent with the expected reply",
+         {{"xboard\nprotover 2\nnew\nhard\ndebug on\nlevel 40 1 0\ntime 6000\notim 6000\ngo", "Hint: "},
+          Planned("time 100\notim 6000\n{hint}", "move ", -1, 500, 1000)},
+         {},
+         {}},
+        // The ponder search has run for a while (to depth 15) when the
+        // reply comes: the move's plan of some 4.4 s for the 30 s sent
+        // with it lies ahead of the hit.
+        {"xboard: the move's time counts from the hit",
+         {{"xboard\nprotover 2\nnew\nhard\npost\ndebug on\nlevel 40 1 0\ntime 6000\notim 6000\ngo", "Hint: "},
+          {"", "15 "},
+          Planned("time 3000\notim 6000\n{hint}", "move ", 4000, 15000)},
+         {},
+         {}},
+        // The ponder search has run for a while when "ponderhit" comes:
+        // the move's second still lies ahead.
+        {"UCI: go ponder movetime, then ponderhit",
+         {{"uci\ndebug on\nposition startpos\ngo ponder movetime 1000", "info depth 14 "},
+          Planned("ponderhit", "bestmove", 500, 1000)},
+         {},
+         {}},
+    };
+    for (const Row& row : rows) Check(row);
+}
+
+// A pondering xboard game in which every reply is the engine's hint, sent
+// after the GUI's "time" and "otim" as xboard and pychess send them, over
+// the end of the period of "level 40 0:30 0": moves 38 to 40 on a clock
+// running down, move 41 with the next period's time added. No move plans
+// more than half the clock it was sent with, none takes more than that
+// clock (the plan is the engine's bound; the move's time is the machine's
+// too). The moves before the control plan with the moves left to it (some
+// 2.8 s and 1.4 s of the 6 s and 3 s sent) and move 41 with the new
+// period's time, counted from the position searched, not from where the
+// ponder search stood in its tree when the reply came.
+TEST(StandingControl, APonderingGameOverTheEndOfALevelsPeriod) {
+    const std::string start = "xboard\nprotover 2\nnew\nhard\nnopost\ndebug on\nlevel 40 0:30 0\nforce\n";
+    const Row row{"xboard: hint replies over the end of the period",
+                  {Planned(start + StartAtMove(38) + "\ntime 1000\notim 6000\ngo", "Hint: ", -1, 5000, 10000),
+                   Planned("time 600\notim 6000\n{hint}", "Hint: ", 2000, 3000, 6000),
+                   Planned("time 300\notim 6000\n{hint}", "Hint: ", 1000, 1500, 3000),
+                   Planned("time 3300\notim 6000\n{hint}", "Hint: ", 1000, 16500, 33000)},
+                  {},
+                  {}};
+    Check(row);
 }
 
 // A level's periods count from the game's move number, also after a

@@ -57,7 +57,7 @@ protected:
         PostFlag = 0;
         SearchStartTime = ClockCs();
         MultiPv = 1;
-        SearchMovesCount = 0;
+        Limits.searchMoves.count = 0;
         LastSearchScore = 0;
         LastSearchSide = WHITE;
         EngineSide = WHITE;
@@ -262,8 +262,8 @@ TEST_F(RootMoves, TableMoveOutsideTheListIsNotPromotedNorItsScoreTaken) {
 
     // A legal table move that searchmoves leaves out.
     StoreHash(300, ParseMoveText("g1f3"), 25, ExactBound, 0, 0);
-    SearchMoves[0] = ParseMoveText("d2d4");
-    SearchMovesCount = 1;
+    Limits.searchMoves.moves[0] = ParseMoveText("d2d4");
+    Limits.searchMoves.count = 1;
     ASSERT_EQ(Prepare(printed), 0);
     EXPECT_EQ(MoveStack[0].move, ParseMoveText("d2d4"));
     EXPECT_EQ(RootScore[0], -15);
@@ -363,12 +363,12 @@ TEST_F(RootMoves, OnlyRecaptureIsTheEasyMove) {
 
 TEST_F(RootMoves, SearchMovesRestrictTheList) {
     const std::vector<MoveStackEntry> all = PickerOrder();
-    SearchMoves[0] = ParseMoveText("e2e4");
-    SearchMoves[1] = ParseMoveText("d2d4");
-    SearchMovesCount = 2;
+    Limits.searchMoves.moves[0] = ParseMoveText("e2e4");
+    Limits.searchMoves.moves[1] = ParseMoveText("d2d4");
+    Limits.searchMoves.count = 2;
     std::vector<MoveStackEntry> expected;
     for (const MoveStackEntry& e : all)
-        if (e.move == SearchMoves[0] || e.move == SearchMoves[1]) expected.push_back(e);
+        if (e.move == Limits.searchMoves.moves[0] || e.move == Limits.searchMoves.moves[1]) expected.push_back(e);
     std::string printed;
     ASSERT_EQ(Prepare(printed), 0);
     EXPECT_TRUE(SameEntries(RootList(), expected)) << Texts(RootList());
@@ -376,8 +376,8 @@ TEST_F(RootMoves, SearchMovesRestrictTheList) {
 
     // A list that keeps no legal move restricts nothing: the position is
     // neither drawn nor mated.
-    SearchMoves[0] = MakeMoveWord(E2, E5, PAWN);
-    SearchMovesCount = 1;
+    Limits.searchMoves.moves[0] = MakeMoveWord(E2, E5, PAWN);
+    Limits.searchMoves.count = 1;
     ASSERT_EQ(Prepare(printed), 0);
     EXPECT_TRUE(SameEntries(RootList(), all)) << Texts(RootList());
     EXPECT_EQ(printed, "");

@@ -157,8 +157,8 @@ TEST_F(RootSearch, SearchMovesRestrictTheRootUnlessNoneIsLegal) {
     for (const std::vector<const char*>& list : lists) {
         SCOPED_TRACE(list.back());
         ASSERT_EQ(ParseFen(start), 1);
-        SearchMovesCount = 0;
-        for (const char* text : list) SearchMoves[SearchMovesCount++] = M(text);
+        Limits.searchMoves.count = 0;
+        for (const char* text : list) Limits.searchMoves.moves[Limits.searchMoves.count++] = M(text);
         EXPECT_EQ(SearchRoot(8, 0), 0);
         EXPECT_EQ(RootMoveCount, 1);
         EXPECT_EQ(MoveStack[0].move, M("e2e4"));
@@ -167,9 +167,9 @@ TEST_F(RootSearch, SearchMovesRestrictTheRootUnlessNoneIsLegal) {
     }
 
     // A list without a legal move restricts nothing.
-    SearchMoves[0] = MakeMoveWord(E2, E5, PAWN);
-    SearchMoves[1] = MakeMoveWord(G1, G3, KNIGHT);
-    SearchMovesCount = 2;
+    Limits.searchMoves.moves[0] = MakeMoveWord(E2, E5, PAWN);
+    Limits.searchMoves.moves[1] = MakeMoveWord(G1, G3, KNIGHT);
+    Limits.searchMoves.count = 2;
     EXPECT_EQ(Run(start, 4), 0);
     EXPECT_EQ(RootMoveCount, 20);
     std::vector<Move> root = RootMoves();
@@ -395,7 +395,7 @@ TEST_F(RootSearch, AbortedSearchLeavesTheLastCompletedBestMove) {
     TimeCheckInterval = 1000;
     Limits.nodeLimit = 60000;
     EXPECT_EQ(Run(fen, 60), 0);
-    EXPECT_EQ(board.SearchAbort, 1);
+    EXPECT_EQ(board.SearchAbort, StoppedByLimit);
     EXPECT_LT(IterationDepth, 59);
     EXPECT_GE(NodeCount, 60000u);
     EXPECT_LE(NodeCount, 60000u + 2000u);

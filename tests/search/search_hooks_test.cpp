@@ -103,12 +103,9 @@ TEST_F(SearchHooksTest, WithoutAnInputHookWaitingInputIsLeftAndNoPonderWaitHangs
     EXPECT_TRUE(InputAvailable());
 
     // A finished ponder search has nobody to wait for.
-    PonderingNow = 1;
+    Limits.ponder = true;
     PonderWait();
-    PonderingNow = 0;
-    PonderSearch = 1;
-    PonderWait();
-    PonderSearch = 0;
+    Limits.ponder = false;
 
     // With the program's poll the waiting "stop" ends the search.
     InstallSearchHooks();

@@ -237,8 +237,9 @@ TEST_F(SearchTest, PollStopsTheSearch) {
         SearchDepthLimit = c.depthLimit;
         TimeBudgetCs = c.budget;
         TimeHardLimitCs = c.budget;
-        PonderingNow = c.pondering;
+        Limits.ponder = c.pondering != 0;
         SearchStartTime = ClockCs();
+        Limits.timedFromCs = SearchStartTime;
         TimeCheckInterval = 100;
         TimeCheckCountdown = c.quiescence ? 0 : 100;
         NodeCount = 0;
@@ -252,7 +253,7 @@ TEST_F(SearchTest, PollStopsTheSearch) {
             EXPECT_EQ(score, 0);
         }
         board.SearchAbort = 0;
-        PonderingNow = 0;
+        Limits.ponder = false;
     }
     Limits.nodeLimit = 0;
     FirstIterationDone = false;

@@ -44,8 +44,10 @@ protected:
         Limits.movesToGo = c.movesToGo;
         Limits.movesPerControl = c.movesLeft == 0;
         Limits.controlBaseCs = c.levelTime;
-        // Only the move number counts here, never the moves themselves.
+        // Only the move number counts here, never the moves themselves: the
+        // search's limits carry it.
         GamePly = c.gamePly;
+        Limits.moveNumber = GameMoveNumber();
         SearchesOutOfBook = c.searchesOutOfBook;
         DrawScore = 0;
         AllocateTime();

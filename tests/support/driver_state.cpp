@@ -6,22 +6,20 @@
 #include "driver/standing_control.h"
 #include "driver/score_history.h"
 #include "search/time_control.h"
-#include "search/root_moves.h"
 #include "search/search_control.h"
 #include "search/search_limits.h"
 
 void ResetSearchRunState() {
     ResetStandingControl();
     Limits = SearchLimitsRecord();
-    SearchMovesCount = 0;
     PonderingNow = 0;
-    PonderSearch = 0;
     SilentSearch = 0;
     TimeBudgetCs = TimeUnlimitedCs;
     TimeHardLimitCs = TimeUnlimitedCs;
     TimeCheckInterval = 50000;
     SearchesOutOfBook = 0;
     SearchStartTime = ClockCs();
+    Limits.timedFromCs = SearchStartTime;
     board.SearchAbort = 0;
 }
 
