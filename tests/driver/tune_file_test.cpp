@@ -19,9 +19,6 @@ constexpr int SearchMs = 60000;
 // A middlegame whose depth-8 tree goes through many futility nodes.
 const char* const MiddlegameFen =
     "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 b - - 0 1";
-// Rook and pawn against rook, and the same with the colours swapped.
-const char* const RookPawnFen = "8/8/4k3/8/2R1P3/8/3r4/4K3 w - - 0 1";
-const char* const RookPawnMirroredFen = "4k3/3R4/8/2r1p3/8/4K3/8/8 b - - 0 1";
 
 // A working directory with the shipped parameters and the given files.
 std::string EngineDir(std::initializer_list<std::pair<const char*, std::string>> files) {
@@ -92,6 +89,14 @@ long long FreshSearchNodes(const std::string& dir, std::initializer_list<const c
 }  // namespace
 
 #ifdef KORVALENT_TUNING
+
+namespace {
+
+// Rook and pawn against rook, and the same with the colours swapped.
+const char* const RookPawnFen = "8/8/4k3/8/2R1P3/8/3r4/4K3 w - - 0 1";
+const char* const RookPawnMirroredFen = "4k3/3R4/8/2r1p3/8/4K3/8/8 b - - 0 1";
+
+}  // namespace
 
 // A set changes the search and the material balance, colour-blind; an empty
 // value gives the built-in values back; a set that breaks a rule is refused
