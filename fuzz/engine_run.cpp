@@ -92,15 +92,13 @@ std::vector<SavedGlobal> RestartedValues() {
     return {
         Save(TuneC1),           Save(TuneC2),           Save(TuneC3),         Save(TuneM1),
         Save(TuneM2),           Save(TuneM3),           Save(Control),        Save(Limits),
-        Save(MultiPv),
-        Save(TimeCheckInterval), Save(SearchMovesCount), Save(ForceMode),     Save(FritzMode),
+        Save(MultiPv),          Save(TimeCheckInterval), Save(ForceMode),     Save(FritzMode),
         Save(UciMode),          Save(DebugMode),        Save(PostFlag),       Save(PonderEnabled),
         Save(PonderingAllowed), Save(ConsoleMode),
         // The search's state, for a "quit" that came in the middle of one.
         Save(PonderingNow),     Save(PonderInterrupted), Save(PendingMove),   Save(NewGameRequested),
-        Save(InAnalyzeMode),    Save(MoveWithdrawn),    Save(PonderSearch),   Save(SilentSearch),
-        Save(ExpectedReply),    Save(PonderReplyEnd),   Save(AnalysisRunning), Save(AwaitingStop),
-        Save(PonderStopped),    Save(SearchPly),        Save(MoveStackTop),
+        Save(InAnalyzeMode),    Save(MoveWithdrawn),    Save(SilentSearch),   Save(ExpectedReply),
+        Save(PonderReplyEnd),   Save(AnalysisRunning),  Save(SearchPly),      Save(MoveStackTop),
     };
 }
 
